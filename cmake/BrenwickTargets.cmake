@@ -1,0 +1,38 @@
+# Helpers shared by every subsystem folder.
+
+# Warnings and platform definitions for every target of ours.
+function(brenwick_target_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wformat=2 -Wno-format-nonliteral)
+  endif()
+  if(WIN32)
+    # C99 printf on Windows, so every "%f" prints the digits it prints on Linux.
+    target_compile_definitions(${target} PUBLIC __USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN NOMINMAX)
+  endif()
+endfunction()
+
+# brenwick_library(name SOURCES ... [LINKS ...])
+# One static library per subsystem folder; src/ is the include root.
+function(brenwick_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  brenwick_target_options(${name})
+endfunction()
+
+# brenwick_unit_test(name SOURCES ... LINKS ...)
+# A GoogleTest binary whose cases CTest discovers at test time (so the cross
+# build lists them through its emulator).
+function(brenwick_unit_test name)
+  if(NOT BRENWICK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} gmock gtest_main)
+  brenwick_target_options(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "BRENWICK_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.db")
+endfunction()

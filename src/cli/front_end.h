@@ -1,0 +1,14 @@
+// The program's entry logic: banner, argument check, settings, dispatch of
+// exactly one command.
+#pragma once
+
+namespace brenwick {
+
+// Runs the command line argv[0..argc-1] and returns the process's exit value,
+// which is 1 whatever happened: failures are told only by the printed lines.
+int RunFrontEnd(int argc, char** argv);
+
+// Prints the usage text.
+void PrintUsage();
+
+}  // namespace brenwick

@@ -1,0 +1,156 @@
+#include "dictionary/token_dictionary.h"
+
+#include <new>
+
+#include "dictionary/cleanse.h"
+#include "message/parsed_message.h"
+#include "platform/console.h"
+#include "settings/filter_settings.h"
+#include "storage/storage_selection.h"
+
+namespace brenwick {
+namespace {
+
+void ReportOutOfMemory() { PrintText("Insufficient memory available\n"); }
+
+// Stores text as the text of a fresh slot and links the index node to it.
+// Returns the slot, or -1 when memory is short.
+int32_t TakeSlot(TokenDictionary& dictionary, int32_t* indexSlot, std::string_view text) {
+  const char* stored;
+  try {
+    stored = dictionary.texts.Store(text);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return -1;
+  }
+  const int32_t slot = dictionary.slotsUsed++;
+  *indexSlot = slot;
+  TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+  entry.text = stored;
+  entry.textLength = static_cast<int32_t>(text.size());
+  entry.inUse = 1;
+  return slot;
+}
+
+}  // namespace
+
+TokenDictionary& Dictionary() {
+  static TokenDictionary dictionary;
+  return dictionary;
+}
+
+int InitDictionary(TokenDictionary& dictionary) {
+  dictionary.slotsUsed = 0;
+  dictionary.hamMessages = 0;
+  dictionary.spamMessages = 0;
+  dictionary.loadOverflowReported = false;
+  IndexInitRoot(dictionary.indexRoot);
+  return 1;
+}
+
+int ResetDictionary(TokenDictionary& dictionary) {
+  dictionary.slotsUsed = 0;
+  dictionary.addMode = 0;
+  dictionary.hamMessages = 0;
+  dictionary.spamMessages = 0;
+  dictionary.entries.fill(TokenEntry{});
+  dictionary.texts.Clear();
+  return InitDictionary(dictionary);
+}
+
+int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
+  if (dictionary.slotsUsed + 1 >= DictionaryCapacity) {
+    PrintText("*");
+    CleanseDictionary(dictionary);
+    if (dictionary.slotsUsed + 1 >= DictionaryCapacity) return 0;
+  }
+  const std::string_view text = token.Text();
+  int32_t* indexSlot = IndexFindOrInsert(dictionary.indexRoot, text);
+  if (indexSlot == nullptr) {
+    ReportOutOfMemory();
+    return 0;
+  }
+  const bool ham = dictionary.addMode == 1;
+  if (*indexSlot != -1) {
+    TokenEntry& entry = dictionary.entries[static_cast<size_t>(*indexSlot)];
+    if (ham) {
+      entry.hamCount += token.hamCount;
+    } else if (dictionary.addMode == 0) {
+      entry.spamCount += token.spamCount;
+    }
+    return 1;
+  }
+  const int32_t slot = TakeSlot(dictionary, indexSlot, text);
+  if (slot < 0) return 0;
+  TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+  entry.hamCount = ham ? token.hamCount : 0;
+  entry.spamCount = ham ? 0 : token.spamCount;
+  return 1;
+}
+
+int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) {
+  for (int32_t i = 0; i < message.tokenCount; ++i) {
+    AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)]);
+  }
+  return 1;
+}
+
+int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
+                   int32_t hamCount, int32_t spamCount) {
+  const std::string_view token(text, static_cast<size_t>(textLength));
+  if (IndexFind(dictionary.indexRoot, token) != -1) return 1;
+  if (dictionary.slotsUsed >= DictionaryCapacity) {
+    // The table never grows: keep the first DictionaryCapacity tokens and say
+    // once per load that the file holds more.
+    if (!dictionary.loadOverflowReported) {
+      dictionary.loadOverflowReported = true;
+      Print("\nDictionary full: only the first %ld tokens are loaded; the rest are left out.\n",
+            static_cast<long>(DictionaryCapacity));
+    }
+    return 1;
+  }
+  int32_t* indexSlot = IndexFindOrInsert(dictionary.indexRoot, token);
+  if (indexSlot == nullptr) {
+    ReportOutOfMemory();
+    return 1;
+  }
+  const int32_t slot = TakeSlot(dictionary, indexSlot, token);
+  if (slot < 0) return 1;
+  TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+  entry.hamCount = hamCount;
+  entry.spamCount = spamCount;
+  return 1;
+}
+
+int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
+  const int32_t slot = IndexFind(dictionary.indexRoot, token.Text());
+  if (slot == -1) {
+    token.hamCount = 0;
+    token.spamCount = 0;
+    return 0;
+  }
+  const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+  token.hamCount = entry.hamCount;
+  token.spamCount = entry.spamCount;
+  return 1;
+}
+
+int ReleaseDictionary(TokenDictionary& dictionary) {
+  if (Settings().trainingMode == 1) {
+    PrintText("Saving Dictionary...\n");
+    SaveDictionary(dictionary);
+    PrintText("Dictionary Saved.\n");
+  }
+  PrintText("Releasing Dictionary...\n");
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    entry.text = nullptr;
+    entry.textLength = 0;
+  }
+  dictionary.texts.Clear();
+  IndexRelease(dictionary.indexRoot);
+  PrintText("Dictionary Released.\n");
+  return 1;
+}
+
+}  // namespace brenwick

@@ -1,0 +1,163 @@
+#include "dictionary/token_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/console.h"
+
+namespace brenwick {
+namespace {
+
+constexpr size_t InitialBuckets = 1024;
+constexpr std::string_view RootKey = "Z";
+
+uint32_t HashText(std::string_view text) {
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 31;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + i, text.size() - i);
+  hash = (hash ^ tail) * 0x94D049BB133111EBull;
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+void PrintElement(const char* key) {
+  PrintText("Element: ");
+  // A root without key prints as the C runtime prints a null string.
+  PrintText(key != nullptr ? std::string_view(key) : std::string_view("(null)"));
+  PrintText("\n");
+}
+
+}  // namespace
+
+TokenIndex::TokenIndex() { Clear(); }
+
+void TokenIndex::Clear() {
+  nodes_.clear();
+  nodes_.push_back(Node{nullptr, 0, 0, -1});
+  table_.assign(InitialBuckets, -1);
+  keys_.Clear();
+}
+
+int32_t TokenIndex::Lookup(std::string_view text, uint32_t hash) const {
+  const size_t mask = table_.size() - 1;
+  for (size_t bucket = hash & mask;; bucket = (bucket + 1) & mask) {
+    const int32_t number = table_[bucket];
+    if (number < 0) return -1;
+    const Node& node = nodes_[static_cast<size_t>(number)];
+    if (node.hash == hash && node.length == text.size() &&
+        std::memcmp(node.key, text.data(), text.size()) == 0) {
+      return number;
+    }
+  }
+}
+
+void TokenIndex::Link(int32_t number) {
+  const size_t mask = table_.size() - 1;
+  size_t bucket = nodes_[static_cast<size_t>(number)].hash & mask;
+  while (table_[bucket] >= 0) bucket = (bucket + 1) & mask;
+  table_[bucket] = number;
+}
+
+void TokenIndex::Grow() {
+  table_.assign(table_.size() * 2, -1);
+  for (size_t number = 0; number < nodes_.size(); ++number) {
+    if (nodes_[number].key != nullptr) Link(static_cast<int32_t>(number));
+  }
+}
+
+int IndexCompare(const char* key, std::string_view text) {
+  if (key == nullptr) return -1;
+  const int order = std::string_view(key).compare(text);
+  return (order > 0) - (order < 0);
+}
+
+void IndexInitRoot(TokenIndex& root) {
+  root.Clear();
+  TokenIndex::Node& sentinel = root.nodes_[0];
+  sentinel.key = root.keys_.Store(RootKey);
+  sentinel.length = static_cast<uint32_t>(RootKey.size());
+  sentinel.hash = HashText(RootKey);
+  root.Link(0);
+}
+
+int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text) {
+  const uint32_t hash = HashText(text);
+  const int32_t found = root.Lookup(text, hash);
+  if (found >= 0) return &root.nodes_[static_cast<size_t>(found)].slot;
+  try {
+    // Keep the table at most half full so probes stay short.
+    if ((root.nodes_.size() + 1) * 2 > root.table_.size()) root.Grow();
+    const char* key = root.keys_.Store(text);
+    root.nodes_.push_back(TokenIndex::Node{key, static_cast<uint32_t>(text.size()), hash, -1});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const int32_t number = static_cast<int32_t>(root.nodes_.size() - 1);
+  root.Link(number);
+  return &root.nodes_.back().slot;
+}
+
+int32_t IndexFind(const TokenIndex& root, std::string_view text) {
+  const int32_t found = root.Lookup(text, HashText(text));
+  return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
+}
+
+void IndexRelease(TokenIndex& root) {
+  const std::vector<TokenIndex::Node>& nodes = root.nodes_;
+  const bool rootHasKey = nodes[0].key != nullptr;
+
+  // The keyed nodes in key order. Node numbers are the order of arrival, so
+  // the tree of sequential inserts is the Cartesian tree of this sequence with
+  // the smallest node number on top. A root without key compares smaller than
+  // every text, so all other nodes hang in its right subtree.
+  std::vector<int32_t> sorted;
+  sorted.reserve(nodes.size());
+  for (size_t number = rootHasKey ? 0 : 1; number < nodes.size(); ++number) {
+    sorted.push_back(static_cast<int32_t>(number));
+  }
+  std::sort(sorted.begin(), sorted.end(), [&nodes](int32_t a, int32_t b) {
+    const TokenIndex::Node& left = nodes[static_cast<size_t>(a)];
+    const TokenIndex::Node& right = nodes[static_cast<size_t>(b)];
+    return IndexCompare(left.key, std::string_view(right.key, right.length)) < 0;
+  });
+
+  // Cartesian tree by arrival, built with a stack in one pass; children are
+  // positions in `sorted`.
+  const size_t count = sorted.size();
+  std::vector<int32_t> left(count, -1), right(count, -1), spine;
+  for (size_t position = 0; position < count; ++position) {
+    int32_t last = -1;
+    while (!spine.empty() && sorted[static_cast<size_t>(spine.back())] > sorted[position]) {
+      last = spine.back();
+      spine.pop_back();
+    }
+    left[position] = last;
+    if (!spine.empty()) right[static_cast<size_t>(spine.back())] = static_cast<int32_t>(position);
+    spine.push_back(static_cast<int32_t>(position));
+  }
+
+  if (!rootHasKey) PrintElement(nullptr);
+  // Pre-order walk with an explicit stack: node, left subtree, right subtree.
+  std::vector<int32_t> pending;
+  if (!spine.empty()) pending.push_back(spine.front());
+  while (!pending.empty()) {
+    const size_t position = static_cast<size_t>(pending.back());
+    pending.pop_back();
+    PrintElement(nodes[static_cast<size_t>(sorted[position])].key);
+    if (right[position] >= 0) pending.push_back(right[position]);
+    if (left[position] >= 0) pending.push_back(left[position]);
+  }
+
+  root.Clear();
+}
+
+}  // namespace brenwick

@@ -1,0 +1,78 @@
+// The index over the dictionary's token texts: for each text, the slot of its
+// entry in the table.
+//
+// The index behaves as an unbalanced binary search tree in byte order whose
+// root is a sentinel with the key "Z" (a token "Z" shares it), grown by
+// inserting each new text in the order it arrives and never rebalanced. Its
+// shape is visible only in the release listing, one "Element: %s" line per
+// node in pre-order. Lookups do not walk that tree, whose depth in sorted order
+// of arrival would be the number of tokens: they go through a hash table, and
+// the release rebuilds the tree's pre-order from the keys and their order of
+// arrival (the tree of sequential inserts is the Cartesian tree of the sorted
+// keys by arrival), in O(n log n) and without recursion.
+//
+// Invariants: every key occurs once; node 0 is the root sentinel, whose key is
+// absent before IndexInitRoot and after IndexRelease; nodes are numbered in
+// order of arrival.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/string_arena.h"
+
+namespace brenwick {
+
+class TokenIndex {
+ public:
+  TokenIndex();
+  TokenIndex(const TokenIndex&) = delete;
+  TokenIndex& operator=(const TokenIndex&) = delete;
+
+  // Number of nodes, the root sentinel included.
+  size_t NodeCount() const { return nodes_.size(); }
+
+ private:
+  friend void IndexInitRoot(TokenIndex& root);
+  friend int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text);
+  friend int32_t IndexFind(const TokenIndex& root, std::string_view text);
+  friend void IndexRelease(TokenIndex& root);
+
+  struct Node {
+    const char* key;  // null only for a root without key
+    uint32_t length;
+    uint32_t hash;
+    int32_t slot;
+  };
+
+  int32_t Lookup(std::string_view text, uint32_t hash) const;  // node number or -1
+  void Link(int32_t node);                                       // into the hash table
+  void Grow();
+  void Clear();
+
+  std::vector<Node> nodes_;
+  std::vector<int32_t> table_;  // node numbers, -1 for a free bucket
+  StringArena keys_;
+};
+
+// -1, 0 or +1: the sign of comparing key with text as unsigned bytes. A null
+// key (the root before it is set up) compares smaller than everything.
+int IndexCompare(const char* key, std::string_view text);
+
+// Empties the index and gives the root the key "Z" and slot -1.
+void IndexInitRoot(TokenIndex& root);
+
+// The slot field of the node holding text, created with slot -1 when missing;
+// the caller sets it at once (the pointer is valid until the next insert).
+// Null when memory for a new node cannot be had.
+int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text);
+
+// The slot of text, or -1 when it is not in the index.
+int32_t IndexFind(const TokenIndex& root, std::string_view text);
+
+// Prints "Element: %s\n" for every node in pre-order, root first, then frees
+// every node and key; the root is left without a key.
+void IndexRelease(TokenIndex& root);
+
+}  // namespace brenwick

@@ -1,0 +1,57 @@
+#include "message/line_reader.h"
+
+#include <cstring>
+
+namespace brenwick {
+
+bool LineReader::Fill() {
+  if (position_ < length_) return true;
+  if (atEnd_ || file_ == nullptr) {
+    atEnd_ = true;
+    return false;
+  }
+  length_ = std::fread(buffer_, 1, BufferSize, file_);
+  position_ = 0;
+  if (length_ == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  return true;
+}
+
+size_t LineReader::ReadLine(char* out, size_t size) {
+  if (out == nullptr || size < 2) return 0;
+  const size_t limit = size - 1;
+  size_t stored = 0;
+  while (stored < limit && Fill()) {
+    // Copy the plain run up to the next CR or LF in one go.
+    const char* start = buffer_ + position_;
+    const size_t available = length_ - position_;
+    const size_t room = limit - stored;
+    const size_t span = available < room ? available : room;
+    size_t run = 0;
+    while (run < span && start[run] != '\r' && start[run] != '\n') ++run;
+    std::memcpy(out + stored, start, run);
+    stored += run;
+    position_ += run;
+    if (run == span) continue;
+
+    const char c = buffer_[position_++];
+    if (c == '\n') {
+      out[stored++] = '\n';
+      break;
+    }
+    // A CR: followed by LF it is a line end, otherwise an ordinary byte.
+    if (Fill() && buffer_[position_] == '\n') {
+      ++position_;
+      out[stored++] = '\n';
+      break;
+    }
+    out[stored++] = '\r';
+  }
+  if (stored == 0) return 0;
+  out[stored] = '\0';
+  return stored;
+}
+
+}  // namespace brenwick

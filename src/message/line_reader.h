@@ -1,0 +1,38 @@
+// Reads a file line by line the way a Windows text-mode stream with fgets
+// would, on every platform: CR LF arrives as LF (a lone CR stays), but a
+// Ctrl-Z byte is an ordinary byte and does not end the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+namespace brenwick {
+
+class LineReader {
+ public:
+  // Reads from file, which the caller opened (binary mode) and closes.
+  explicit LineReader(std::FILE* file) : file_(file) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Like fgets: stores at most size - 1 bytes, stopping after the first LF,
+  // and a terminator. Returns the number of bytes stored; 0 means nothing was
+  // left to read (out is then untouched). Bytes may include NULs.
+  size_t ReadLine(char* out, size_t size);
+
+  // Like feof: true once a read has run into the end of the file.
+  bool AtEnd() const { return atEnd_; }
+
+ private:
+  // Makes at least one byte available; false at the end of the file.
+  bool Fill();
+
+  static constexpr size_t BufferSize = 16384;
+  std::FILE* file_;
+  size_t position_ = 0;
+  size_t length_ = 0;
+  bool atEnd_ = false;
+  char buffer_[BufferSize];
+};
+
+}  // namespace brenwick

@@ -1,0 +1,48 @@
+// The working record of one message: its text (filled by the message reader)
+// and its token list (filled by the tokenizers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/path.h"
+
+namespace brenwick {
+
+// Capacity of a message's token list.
+inline constexpr int32_t MessageTokenCapacity = 400;
+// Longest token a list accepts; shorter than 3 characters is refused too.
+inline constexpr int32_t MaxTokenLength = 30;
+inline constexpr int32_t MinTokenLength = 3;
+// The text buffer; text is appended only while it stays below MessageTextLimit
+// characters.
+inline constexpr size_t MessageTextSize = 16192;
+inline constexpr int32_t MessageTextLimit = 16000;
+
+// One entry of a message's token list. The count selected by the list's
+// tokenClass holds the token's occurrences in the message.
+struct MessageToken {
+  // The token, NUL-terminated; the list owns it from AddTokenToList until
+  // ReleaseTokenList. Held inline: a token never exceeds MaxTokenLength.
+  char text[MaxTokenLength + 1] = {};
+  int32_t textLength = 0;
+  int32_t hamCount = 0;
+  int32_t spamCount = 0;
+  int32_t inUse = 0;
+
+  std::string_view Text() const { return {text, static_cast<size_t>(textLength)}; }
+};
+
+struct ParsedMessage {
+  char messageText[MessageTextSize] = {};
+  std::array<MessageToken, MessageTokenCapacity> tokens{};
+  int32_t tokenCount = 0;
+  int32_t textLength = 0;
+  // The message file; set by the caller before reading.
+  char path[PathSize] = {};
+  // 0: occurrences count as spam; 1: as ham.
+  int32_t tokenClass = 0;
+};
+
+}  // namespace brenwick

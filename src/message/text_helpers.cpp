@@ -1,0 +1,127 @@
+#include "message/text_helpers.h"
+
+#include <cstring>
+
+#include "platform/file.h"
+
+namespace brenwick {
+namespace {
+
+inline unsigned char Fold(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
+inline bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Copies [begin, end) into out when it fits outSize - 1 bytes; otherwise
+// empties out. Returns whether it was copied.
+int CopyField(const char* begin, const char* end, char* out, int32_t outSize) {
+  if (outSize <= 0) return 0;
+  const size_t length = static_cast<size_t>(end - begin);
+  if (length > static_cast<size_t>(outSize) - 1) {
+    out[0] = '\0';
+    return 0;
+  }
+  std::memcpy(out, begin, length);
+  out[length] = '\0';
+  return 1;
+}
+
+}  // namespace
+
+const char* FindNoCase(const char* haystack, const char* needle, int32_t haystackLength,
+                       int32_t needleLength) {
+  if (haystack == nullptr || needle == nullptr) return nullptr;
+  if (haystackLength == -1) haystackLength = static_cast<int32_t>(std::strlen(haystack));
+  if (needleLength == -1) needleLength = static_cast<int32_t>(std::strlen(needle));
+  if (needle[0] == '\0' || haystackLength < 0 || needleLength < 0) return nullptr;
+  if (haystackLength < needleLength) return nullptr;
+
+  const unsigned char first = Fold(needle[0]);
+  const int32_t lastStart = haystackLength - needleLength;
+  for (int32_t start = 0; start <= lastStart; ++start) {
+    if (Fold(haystack[start]) != first) continue;
+    // The needle is matched up to its own NUL; a haystack NUL ends the match
+    // as a difference, so nothing past the haystack's terminator is read.
+    int32_t i = 1;
+    while (needle[i] != '\0' && Fold(haystack[start + i]) == Fold(needle[i])) ++i;
+    if (needle[i] == '\0') return haystack + start;
+  }
+  return nullptr;
+}
+
+int GetField(const char* line, const char* separator, int32_t field, char* out,
+             int32_t outSize) {
+  if (line == nullptr || separator == nullptr) return 0;
+  const int32_t separatorLength = static_cast<int32_t>(std::strlen(separator));
+  const char* end =
+      FindNoCase(line, separator, static_cast<int32_t>(std::strlen(line)), separatorLength);
+  if (end == nullptr) {
+    if (field > 1) return 0;
+    return CopyField(line, line + std::strlen(line), out, outSize);
+  }
+  const char* begin = line;
+  for (int32_t current = 2; current <= field; ++current) {
+    begin = end + separatorLength;
+    end = FindNoCase(begin, separator, static_cast<int32_t>(std::strlen(begin)), separatorLength);
+    if (end == nullptr) {
+      // No further separator: the last field stands for every later one.
+      end = begin + std::strlen(begin);
+      break;
+    }
+  }
+  return CopyField(begin, end, out, outSize);
+}
+
+int GetHeaderParameter(const char* text, const char* name, char* out, int32_t outSize) {
+  const char* found = FindNoCase(text, name, -1, -1);
+  if (found == nullptr) return 0;
+  const char* value = found + std::strlen(name);
+  if (*value == '\0') return 0;
+  while (IsSpace(*value)) ++value;
+
+  const bool quoted = *value == '"';
+  if (quoted) ++value;
+  if (outSize <= 0) return 1;
+  int32_t length = 0;
+  while (length < outSize - 1) {
+    const char c = value[length];
+    if (c == '\0' || c == '\r' || c == '\n' || c == ';' || (quoted && c == '"')) break;
+    out[length] = c;
+    ++length;
+  }
+  out[length] = '\0';
+  return 1;
+}
+
+char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize) {
+  if (out == nullptr || outSize <= 0) return out;
+  if (wide == nullptr || WideToAnsiChars(wide, -1, out, outSize) == 0) {
+    // The conversion leaves an unterminated prefix when the text does not fit:
+    // cut it at the last byte the buffer can hold. Any other failure empties it.
+    const bool convertible = wide != nullptr && WideToAnsiChars(wide, -1, nullptr, 0) > 0;
+    out[convertible ? outSize - 1 : 0] = '\0';
+  }
+  return out;
+}
+
+uint32_t AnsiToBstr(Bstr* result, const char* text) {
+  const int32_t units = AnsiToWideChars(text, -1, nullptr, 0);
+  if (units <= 0) return StatusUnexpected;
+  Bstr converted = AllocBstr(static_cast<uint32_t>(units - 1));
+  if (converted == nullptr) return StatusOutOfMemory;
+  AnsiToWideChars(text, -1, converted, units);
+  converted[units - 1] = u'\0';
+  *result = converted;
+  return 0;
+}
+
+int OpenStream(std::FILE** stream, const char* path, const char* mode) {
+  *stream = OpenFile(path, mode);
+  return 0;
+}
+
+}  // namespace brenwick

@@ -1,0 +1,57 @@
+// Small routines over NUL-terminated 8-bit text shared by every subsystem:
+// a case-insensitive search, a field splitter, a header-parameter reader, the
+// two code-page conversions of the XML side and the file-open wrapper.
+//
+// Case folding maps only the ASCII letters a-z to A-Z; bytes 0x80-0xFF compare
+// unchanged. None of the routines keeps state; none allocates but AnsiToBstr.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/code_page.h"
+
+namespace brenwick {
+
+// Status codes of AnsiToBstr.
+inline constexpr uint32_t StatusUnexpected = 0x8000FFFF;   // E_UNEXPECTED
+inline constexpr uint32_t StatusOutOfMemory = 0x8007000E;  // E_OUTOFMEMORY
+
+// First place where needle occurs in haystack under case folding, or null.
+// A length of -1 means "measure the string"; a null string that is to be
+// measured, and a null or empty needle, give null. The needle is always
+// matched up to its NUL; needleLength only bounds the last start position.
+const char* FindNoCase(const char* haystack, const char* needle, int32_t haystackLength,
+                       int32_t needleLength);
+
+// Copies field `field` (from 1; 0 or less means 1) of line, fields being
+// separated by occurrences of separator (found with FindNoCase), into out
+// (outSize bytes with the NUL). A field number beyond the last field of a line
+// with at least one separator gives the last field. Returns 1 when copied.
+// A field that does not fit empties out and returns 0; a field number above 1
+// on a line without any separator returns 0 and leaves out untouched.
+int GetField(const char* line, const char* separator, int32_t field, char* out,
+             int32_t outSize);
+
+// Finds name in text under case folding and copies the value after it: white
+// space skipped, then either a quoted value (up to NUL, CR, LF, ';' or '"') or
+// a bare one (up to NUL, CR, LF or ';'), cut to outSize - 1 bytes. Returns 1
+// when the name was found with at least one byte after it, else 0 (out untouched).
+int GetHeaderParameter(const char* text, const char* name, char* out, int32_t outSize);
+
+// Converts a NUL-terminated UTF-16 string into the ANSI code page. The output
+// is always NUL-terminated within outSize bytes: a text that does not fit is
+// cut. Returns out.
+char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize);
+
+// Converts a NUL-terminated ANSI string into a new BSTR stored in *result,
+// which the caller frees with FreeBstr. Returns 0, StatusUnexpected when the
+// text cannot be converted or StatusOutOfMemory; on failure *result is untouched.
+uint32_t AnsiToBstr(Bstr* result, const char* text);
+
+// Opens path with mode ("r" or "w") through OpenFile (binary mode, folders
+// refused) and stores the stream, or null, in *stream. Always returns 0:
+// callers test the stream.
+int OpenStream(std::FILE** stream, const char* path, const char* mode);
+
+}  // namespace brenwick

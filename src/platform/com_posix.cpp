@@ -1,0 +1,8 @@
+#include "platform/com.h"
+
+namespace brenwick {
+
+void ComInitialize() {}
+void ComUninitialize() {}
+
+}  // namespace brenwick

@@ -1,0 +1,28 @@
+#include "platform/file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+namespace brenwick {
+
+std::FILE* OpenFile(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string binaryMode(mode);
+  if (binaryMode.find('b') == std::string::npos) binaryMode += 'b';
+  std::FILE* file = std::fopen(path, binaryMode.c_str());
+  if (file == nullptr) return nullptr;
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace brenwick

@@ -1,0 +1,36 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace brenwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
+  const fs::path folder = fs::temp_directory_path() / "brenwick-file-test";
+  fs::create_directories(folder);
+  EXPECT_EQ(OpenFile(folder.string().c_str(), "r"), nullptr);
+
+  const std::string path = (folder / "bytes").string();
+  std::FILE* out = OpenFile(path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  std::fputs("a\r\nb\x1A" "c\n", out);
+  std::fclose(out);
+  std::FILE* in = OpenFile(path.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  char buffer[16] = {};
+  EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 7u);
+  std::fclose(in);
+  EXPECT_EQ(std::string(buffer, 7), "a\r\nb\x1A" "c\n");
+
+  EXPECT_EQ(OpenFile((folder / "missing").string().c_str(), "r"), nullptr);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace brenwick

@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "platform/terminal.h"
+
+namespace brenwick {
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+}  // namespace brenwick
