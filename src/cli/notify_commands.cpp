@@ -13,9 +13,4 @@ void RunSaveCommand(char**) {
   // The request lands with the registry store.
 }
 
-void RunPruneCommand(char** argv) {
-  Print("Prune %s \n", argv[2]);
-  // Pruning lands with the dictionary files.
-}
-
 }  // namespace brenwick
