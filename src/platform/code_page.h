@@ -10,6 +10,10 @@
 
 namespace brenwick {
 
+// The number of the ANSI code page in use: the system's on Windows, 1252
+// elsewhere. Expectations about particular bytes hold only for 1252.
+int32_t AnsiCodePage();
+
 // Converts textLength bytes of text (-1: up to and including its NUL) into
 // outChars UTF-16 units. With outChars 0 only measures. Returns the number of
 // units written (or needed), or 0 when the output is too small or the text

@@ -40,6 +40,8 @@ int32_t MeasureWithTerminator(const Char* text) {
 
 }  // namespace
 
+int32_t AnsiCodePage() { return 1252; }
+
 int32_t AnsiToWideChars(const char* text, int32_t textLength, char16_t* out, int32_t outChars) {
   if (text == nullptr || textLength == 0 || textLength < -1 || outChars < 0) return 0;
   const int32_t count = textLength == -1 ? MeasureWithTerminator(text) : textLength;

@@ -5,7 +5,13 @@
 namespace brenwick {
 namespace {
 
+// The byte-level expectations below are those of code page 1252, the one
+// every build here runs with (Windows tests pin it through LC_ALL).
+#define SKIP_UNLESS_CODE_PAGE_1252() \
+  if (AnsiCodePage() != 1252) GTEST_SKIP() << "ANSI code page " << AnsiCodePage()
+
 TEST(CodePage, EveryByteRoundTrips) {
+  SKIP_UNLESS_CODE_PAGE_1252();
   for (int value = 1; value < 256; ++value) {
     const char text[2] = {static_cast<char>(value), '\0'};
     char16_t wide[2] = {};
@@ -17,6 +23,7 @@ TEST(CodePage, EveryByteRoundTrips) {
 }
 
 TEST(CodePage, MapsTheEuroSignAndMarksMissingCharacters) {
+  SKIP_UNLESS_CODE_PAGE_1252();
   char16_t wide[2] = {};
   AnsiToWideChars("\x80", -1, wide, 2);
   EXPECT_EQ(wide[0], u'\u20AC');

@@ -10,14 +10,17 @@ namespace {
 
 constexpr size_t OutputBufferSize = 1 << 20;
 ConsoleCapture* activeCapture = nullptr;
+// Set when standard output is a terminal: each write is pushed out at once.
+// (_IOLBF alone would not do: the Windows C runtime treats it as _IOFBF.)
+bool flushEachWrite = false;
 
 }  // namespace
 
 void SetUpConsole() {
   // The buffer must outlive every write, including those at exit.
   static char buffer[OutputBufferSize];
-  const int mode = StandardOutputIsTerminal() ? _IOLBF : _IOFBF;
-  std::setvbuf(stdout, buffer, mode, sizeof buffer);
+  flushEachWrite = StandardOutputIsTerminal();
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 void Print(const char* format, ...) {
@@ -25,6 +28,7 @@ void Print(const char* format, ...) {
   va_start(args, format);
   if (activeCapture == nullptr) {
     std::vfprintf(stdout, format, args);
+    if (flushEachWrite) std::fflush(stdout);
   } else {
     va_list again;
     va_copy(again, args);
@@ -47,6 +51,7 @@ void Print(const char* format, ...) {
 void PrintText(std::string_view text) {
   if (activeCapture == nullptr) {
     std::fwrite(text.data(), 1, text.size(), stdout);
+    if (flushEachWrite) std::fflush(stdout);
   } else {
     activeCapture->text_.append(text);
   }
