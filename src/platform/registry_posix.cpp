@@ -112,7 +112,8 @@ RegistryStatus OpenExistingForWriting(Database& db) {
   return db.OpenForWriting(path);
 }
 
-const Database* OpenDatabase(const RegistryKey& key, RegistryStatus& status) {
+// The connection of an open key, or null (with status saying why).
+const Database* KeyDatabase(const RegistryKey& key, RegistryStatus& status) {
   if (!key.IsOpen()) {
     status = {RegistryCode::Failed, "the registry key is not open"};
     return nullptr;
@@ -189,7 +190,7 @@ RegistryStatus CreateRegistryKey(RegistryRoot, std::string_view path, RegistryKe
 RegistryStatus QueryRegistryValue(const RegistryKey& key, std::string_view name,
                                   std::span<std::byte> buffer, RegistryValueInfo& info) {
   RegistryStatus status;
-  const Database* db = OpenDatabase(key, status);
+  const Database* db = KeyDatabase(key, status);
   if (db == nullptr) return status;
   status = CheckValueName(name);
   if (!status.Ok()) return status;
@@ -223,7 +224,7 @@ RegistryStatus QueryRegistryValue(const RegistryKey& key, std::string_view name,
 RegistryStatus SetRegistryValue(const RegistryKey& key, std::string_view name, RegistryType type,
                                 std::span<const std::byte> data) {
   RegistryStatus status;
-  const Database* opened = OpenDatabase(key, status);
+  const Database* opened = KeyDatabase(key, status);
   if (opened == nullptr) return status;
   RegistryKey::Handle& handle = *key.GetHandle();
   if (!handle.writable) {
@@ -253,7 +254,7 @@ RegistryStatus SetRegistryValue(const RegistryKey& key, std::string_view name, R
 RegistryStatus ListRegistryValues(const RegistryKey& key, std::vector<RegistryValue>& values) {
   values.clear();
   RegistryStatus status;
-  const Database* db = OpenDatabase(key, status);
+  const Database* db = KeyDatabase(key, status);
   if (db == nullptr || !db->IsOpen()) return status;
   Statement statement(*db,
                       "SELECT name, type, data FROM registry_values WHERE key = ?1 ORDER BY rowid");
@@ -271,7 +272,7 @@ RegistryStatus ListRegistryValues(const RegistryKey& key, std::vector<RegistryVa
 RegistryStatus ListRegistrySubkeys(const RegistryKey& key, std::vector<std::string>& names) {
   names.clear();
   RegistryStatus status;
-  const Database* db = OpenDatabase(key, status);
+  const Database* db = KeyDatabase(key, status);
   if (db == nullptr || !db->IsOpen()) return status;
   Statement statement(*db,
                       "SELECT name FROM keys WHERE parent = ?1 ORDER BY name COLLATE NOCASE, name");

@@ -200,6 +200,8 @@ RegistryStatus Execute(const Database& db, const char* sql) {
 
 namespace {
 
+// The statements that make a new store; the last one marks it with its version.
+static_assert(SchemaVersion == 1, "a new schema version needs its statements and a migration");
 constexpr const char* SchemaStatements[] = {
     "CREATE TABLE IF NOT EXISTS keys ("
     " path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
