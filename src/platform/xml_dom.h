@@ -129,7 +129,7 @@ class DomNodeList {
   explicit DomNodeList(std::shared_ptr<DomNodeListImpl> impl) : impl_(std::move(impl)) {}
   explicit operator bool() const { return impl_ != nullptr; }
 
-  int32_t Length() const;            // get_length
+  int32_t Length() const;             // get_length
   DomNode Item(int32_t index) const;  // get_item: null past the end
 
  private:
@@ -158,10 +158,10 @@ class DomParseError {
   explicit DomParseError(std::shared_ptr<DomParseErrorImpl> impl) : impl_(std::move(impl)) {}
   explicit operator bool() const { return impl_ != nullptr; }
 
-  int32_t ErrorCode() const;     // get_errorCode: 0 after a successful load
+  int32_t ErrorCode() const;      // get_errorCode: 0 after a successful load
   std::u16string Reason() const;  // get_reason
-  int32_t Line() const;          // get_line: counted from 1
-  int32_t LinePosition() const;  // get_linepos: characters, counted from 1
+  int32_t Line() const;           // get_line: counted from 1
+  int32_t LinePosition() const;   // get_linepos: characters, counted from 1
 
  private:
   std::shared_ptr<DomParseErrorImpl> impl_;

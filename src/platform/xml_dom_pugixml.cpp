@@ -180,8 +180,8 @@ bool IsValidName(std::u16string_view name) {
   if (name.empty()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
     const char16_t c = name[i];
-    const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                       c == ':' || c >= 0x80;
+    const bool start =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
     const bool rest = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
     if (!(i == 0 ? start : rest)) return false;
   }
@@ -429,14 +429,29 @@ void WriteText(std::string& out, const char* text, bool attribute) {
     const char32_t c = DecodeUtf8(at, end);
     if (IsLeftOut(c)) continue;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
-      case '"': out += attribute ? "&quot;" : "\""; break;
-      case '\t': out += attribute ? "&#9;" : "\t"; break;
-      case '\n': out += attribute ? "&#10;" : "\n"; break;
-      default: AppendUtf8(out, c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      case '\t':
+        out += attribute ? "&#9;" : "\t";
+        break;
+      case '\n':
+        out += attribute ? "&#10;" : "\n";
+        break;
+      default:
+        AppendUtf8(out, c);
     }
   }
 }
@@ -664,16 +679,16 @@ bool CheckTopLevel(const pugi::xml_document& document, const std::string& bytes,
         return false;
       case pugi::node_element:
         if (++roots > 1) {
-          record = Refusal(XmlMultipleRoots,
-                           "Only one top level element is allowed in an XML document.", bytes,
-                           node.offset_debug());
+          record =
+              Refusal(XmlMultipleRoots, "Only one top level element is allowed in an XML document.",
+                      bytes, node.offset_debug());
           return false;
         }
         break;
       case pugi::node_pcdata:
       case pugi::node_cdata:
-        record = Refusal(XmlInvalidAtRootLevel, "Invalid at the top level of the document.",
-                         bytes, node.offset_debug());
+        record = Refusal(XmlInvalidAtRootLevel, "Invalid at the top level of the document.", bytes,
+                         node.offset_debug());
         return false;
       default:
         break;
@@ -699,8 +714,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorRecord
     if (bytes.size() + got > MaxDocumentBytes) {
       std::fclose(file);
       record.code = DomFailure;
-      record.reason = ToUtf16("The file is larger than " + std::to_string(MaxDocumentBytes) +
-                              " bytes.");
+      record.reason =
+          ToUtf16("The file is larger than " + std::to_string(MaxDocumentBytes) + " bytes.");
       return false;
     }
     bytes.append(chunk, got);
@@ -720,14 +735,13 @@ bool ParseInto(Tree& tree, const std::string& bytes, ParseErrorRecord& record) {
   for (const char c : bytes) markup += c == '<';
   if (markup > MaxMarkupCount) {
     record.code = DomFailure;
-    record.reason = ToUtf16("The file holds more than " + std::to_string(MaxMarkupCount) +
-                            " tags.");
+    record.reason =
+        ToUtf16("The file holds more than " + std::to_string(MaxMarkupCount) + " tags.");
     return false;
   }
-  const pugi::xml_parse_result result =
-      tree.document.load_buffer(bytes.data(), bytes.size(),
-                                pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
-                                pugi::encoding_auto);
+  const pugi::xml_parse_result result = tree.document.load_buffer(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
+      pugi::encoding_auto);
   if (!result) {
     record = ParseFailure(bytes, result);
     return false;
@@ -951,9 +965,7 @@ void DomDocument::Save(std::u16string_view path) const {
 
 // --- Lists, maps, parse errors ----------------------------------------------
 
-int32_t DomNodeList::Length() const {
-  return static_cast<int32_t>(Deref(impl_).nodes.size());
-}
+int32_t DomNodeList::Length() const { return static_cast<int32_t>(Deref(impl_).nodes.size()); }
 
 DomNode DomNodeList::Item(int32_t index) const {
   DomNodeListImpl& list = Deref(impl_);
@@ -968,7 +980,8 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
   Guarded([&] {
     if (!attribute) Raise(DomInvalidArgument);
     DomNodeImpl& node = *attribute.Impl();
-    if (node.kind != NodeKind::Attribute) Raise(DomInvalidArgument, "The node is not an attribute.");
+    if (node.kind != NodeKind::Attribute)
+      Raise(DomInvalidArgument, "The node is not an attribute.");
     if (node.tree != map.tree) Raise(DomInvalidArgument, "The node belongs to another document.");
     if (node.attribute) {
       if (node.owner == map.element) return;

@@ -80,7 +80,8 @@ std::string SavedBytes(const std::vector<std::u16string>& texts) {
   DomNode root = document.CreateNode(DomElementNode, u"ELEMENTS", u"");
   document.AppendChild(root);
   DomNode entries = Append(document, root, "ENTRIES", {{"W", u"2"}, {"B", u"3"}});
-  for (const std::u16string& text : texts) Append(document, entries, "E", {{"W", u"1"}, {"B", u"2"}}, &text);
+  for (const std::u16string& text : texts)
+    Append(document, entries, "E", {{"W", u"1"}, {"B", u"2"}}, &text);
   document.Save(Wide(folder.File("d.xml")));
   return ReadFile(folder.File("d.xml"));
 }
@@ -156,8 +157,7 @@ TEST(XmlDomTest, AttributeValuesSurviveTheReader) {
   EXPECT_EQ(ReadFile(folder.File("a.xml")), "<R V=\"a&quot;b&lt;&amp;&gt;&#9;&#10;&#13;c'\"/>\n");
   DomDocument loaded = NewDocument();
   ASSERT_TRUE(loaded.Load(Wide(folder.File("a.xml"))));
-  EXPECT_EQ(loaded.DocumentElement().Attributes().GetNamedItem(u"V").Text(),
-            u"a\"b<&>\t\n\rc'");
+  EXPECT_EQ(loaded.DocumentElement().Attributes().GetNamedItem(u"V").Text(), u"a\"b<&>\t\n\rc'");
 }
 
 TEST(XmlDomTest, ReadsElementTextAsMsxmlDoes) {
@@ -215,11 +215,11 @@ TEST(XmlDomTest, PathQueriesSelectExactly) {
       {"<ELEMENTS><entries><E id='0'/></entries><ENTRIES id='b'><e id='x'/><E id='2'/></ENTRIES>"
        "</ELEMENTS>",
        "//ELEMENTS/ENTRIES//E", "2"},
-      {"<ELEMENTS><E id='out'/><ENTRIES><E id='in'/></ENTRIES></ELEMENTS>",
-       "//ELEMENTS/ENTRIES//E", "in"},
+      {"<ELEMENTS><E id='out'/><ENTRIES><E id='in'/></ENTRIES></ELEMENTS>", "//ELEMENTS/ENTRIES//E",
+       "in"},
       {"<ENTRIES><E id='1'/></ENTRIES>", "//ELEMENTS/ENTRIES//E", ""},
-      {"<ELEMENTS><ENTRIES><E id='1'><E id='2'/></E></ENTRIES></ELEMENTS>",
-       "//ELEMENTS/ENTRIES//E", "1,2"},
+      {"<ELEMENTS><ENTRIES><E id='1'><E id='2'/></E></ENTRIES></ELEMENTS>", "//ELEMENTS/ENTRIES//E",
+       "1,2"},
       // Nested pairs: every element once, in document order.
       {"<ELEMENTS><ELEMENTS><ENTRIES id='x'><E id='1'/></ENTRIES></ELEMENTS></ELEMENTS>",
        "//ELEMENTS//ENTRIES", "x"},
@@ -385,8 +385,7 @@ TEST(XmlDomTest, RefusesEveryDtd) {
   WriteFile(folder.File("secret.txt"), "SECRET");
   const std::string documents[] = {
       "<!DOCTYPE a SYSTEM \"" + folder.File("secret.txt") + "\"><a>x</a>",
-      "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + folder.File("secret.txt") +
-          "\">]><a>&s;</a>",
+      "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + folder.File("secret.txt") + "\">]><a>&s;</a>",
       "<!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
       "]><l>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</l>",

@@ -53,8 +53,7 @@ void FormatCount(char (&text)[CountTextSize], int32_t count) {
 
 // Steps 4 to 7 of a save, on a document that has its root: the header, the
 // entries, the file. Returns 1 when the file was written.
-int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document,
-                    const DomNode& root) {
+int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, const DomNode& root) {
   char ham[CountTextSize];
   char spam[CountTextSize];
   FormatCount(ham, dictionary.hamMessages);
@@ -142,8 +141,8 @@ DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, con
   try {
     const DomNode element = document.CreateNode(DomElementNode, WideText(name).View(), u"");
     const DomAttributeMap attributes = element.Attributes();
-    for (const auto& [attributeName, value] : {std::pair{firstName, firstValue},
-                                                std::pair{secondName, secondValue}}) {
+    for (const auto& [attributeName, value] :
+         {std::pair{firstName, firstValue}, std::pair{secondName, secondValue}}) {
       if (attributeName == nullptr) continue;
       const DomNode attribute =
           document.CreateNode(DomAttributeNode, WideText(attributeName).View(), u"");

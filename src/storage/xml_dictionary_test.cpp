@@ -201,11 +201,16 @@ TEST_F(XmlDictionaryTest, LoadAppliesItsFilters) {
     int32_t spam;
   };
   const Expected loaded[] = {
-      {"spamonly", 0, 3},        {"hamish", 2, 1},
-      {"abc", 5, 5},             {"abcdefghijklmnopqrstuvwxyz0123", 4, 4},
-      {"nodigits", 0, 7},        {"negative", -5, 9},
-      {"saturated", INT32_MAX, 5}, {"widesum", INT32_MAX, INT32_MAX},
-      {"padded", 3, 0},          {"caf\xE9&<more>", 3, 0},
+      {"spamonly", 0, 3},
+      {"hamish", 2, 1},
+      {"abc", 5, 5},
+      {"abcdefghijklmnopqrstuvwxyz0123", 4, 4},
+      {"nodigits", 0, 7},
+      {"negative", -5, 9},
+      {"saturated", INT32_MAX, 5},
+      {"widesum", INT32_MAX, INT32_MAX},
+      {"padded", 3, 0},
+      {"caf\xE9&<more>", 3, 0},
       {"nested", 1, 2},
   };
   for (const Expected& e : loaded) {
@@ -226,8 +231,9 @@ TEST_F(XmlDictionaryTest, ReportsAFileThatCannotBeRead) {
     const char* report;
   };
   const Case cases[] = {
-      {"", "Error:\nCode = 0xc00ce558\nSource = Line : 1; Char : 1\n"
-           "Error Description = XML document must have a top level element.\n"},
+      {"",
+       "Error:\nCode = 0xc00ce558\nSource = Line : 1; Char : 1\n"
+       "Error Description = XML document must have a top level element.\n"},
       {"<ELEMENTS>\n<ENTRIES W=\"1\" B=\"1\">\n</ELEMENTS>",
        "Error:\nCode = 0xc00ce56d\nSource = Line : 3; Char : 3\n"
        "Error Description = Start-end tags mismatch\n"},

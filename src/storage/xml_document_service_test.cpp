@@ -21,9 +21,8 @@ TEST(XmlParserVersionTest, TheFirstCharacterChooses) {
     const char* value;
     int32_t version;
   };
-  const Case cases[] = {{"3", 3},   {"30", 3}, {"5", 3},   {"4", 4},     {"4.0", 4},
-                        {"6.0", 6}, {"6", 6},  {"", 3},    {" 4", 3},    {"x6", 3},
-                        {nullptr, 3}};
+  const Case cases[] = {{"3", 3}, {"30", 3}, {"5", 3},  {"4", 4},  {"4.0", 4},  {"6.0", 6},
+                        {"6", 6}, {"", 3},   {" 4", 3}, {"x6", 3}, {nullptr, 3}};
   for (const Case& c : cases) {
     EXPECT_EQ(XmlParserVersionFor(c.value), c.version) << (c.value ? c.value : "(absent)");
   }

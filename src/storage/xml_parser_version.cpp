@@ -16,8 +16,8 @@ int32_t XmlParserVersionFor(const char* value) {
 int32_t ChooseXmlParserVersion() {
   if (XmlParserVersion == 0) {
     char value[XmlVersionValueSize] = {};
-    const bool read = ReadRegistryString(XmlVersionKeyPath, XmlVersionValueName, value,
-                                         XmlVersionValueSize) != 0;
+    const bool read =
+        ReadRegistryString(XmlVersionKeyPath, XmlVersionValueName, value, XmlVersionValueSize) != 0;
     XmlParserVersion = XmlParserVersionFor(read ? value : nullptr);
   }
   return XmlParserVersion;
