@@ -31,7 +31,7 @@ function(brenwick_unit_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} gmock gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} gmock brenwick_unit_test_main)
   brenwick_target_options(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "BRENWICK_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.db")

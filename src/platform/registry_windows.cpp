@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/error_text.h"
 #include "platform/registry.h"
 
 namespace brenwick {
@@ -38,18 +39,6 @@ std::string KeyText(const std::string& path) {
 
 std::string ValueText(const std::string& name) { return "value \"" + name + "\""; }
 
-std::string SystemText(LONG error) {
-  char* buffer = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(error), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-      reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length)
-                                                     : "system error " + std::to_string(error);
-  LocalFree(buffer);
-  return text;
-}
-
 // The platform's error at the edge: its code class and its own text.
 RegistryStatus StatusOf(LONG error, const std::string& subject) {
   if (error == ERROR_SUCCESS) return {};
@@ -74,7 +63,8 @@ RegistryStatus StatusOf(LONG error, const std::string& subject) {
     default:
       code = RegistryCode::Failed;
   }
-  std::string text = SystemText(error);
+  std::string text = SystemErrorText(static_cast<int32_t>(error))
+                         .value_or("system error " + std::to_string(error));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }

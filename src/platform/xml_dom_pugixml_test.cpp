@@ -1,0 +1,113 @@
+// What our own DOM backend (pugixml, every platform but Windows) fixes beyond
+// the contract of xml_dom_test.cpp, where MSXML decides otherwise or Wine's
+// MSXML differs from Windows': parse-error codes, positions and reasons, the
+// system's texts in save errors, file permissions, characters XML cannot
+// hold, malformed UTF-8, and nesting far deeper than MSXML allows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/xml_dom.h"
+#include "platform/xml_dom_test_support.h"
+
+namespace brenwick {
+namespace {
+
+using namespace dom_test;
+
+TEST(PugixmlDomTest, LeavesOutWhatXmlCannotHold) {
+  EXPECT_EQ(SavedBytes({u"\ufffe\uffffok"}),
+            "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\">ok</E></ENTRIES></ELEMENTS>\n");
+}
+
+TEST(PugixmlDomTest, ReadsCdataAndMalformedUtf8) {
+  ScratchFolder folder;
+  EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), u"a <b>");
+  EXPECT_EQ(LoadText(folder, "<E>bad\xFF\xC3(</E>").DocumentElement().Text(),
+            u"bad\ufffd\ufffd(");
+}
+
+TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
+  struct Case {
+    std::string bytes;
+    uint32_t code;
+    int32_t line;
+    int32_t position;
+  };
+  const Case cases[] = {
+      {"", 0xC00CE558, 1, 1},
+      {"  \n  ", 0xC00CE558, 2, 3},
+      {"<a>\n  <b></c></a>", 0xC00CE56D, 2, 8},
+      {"<a><b>", 0x80004005, 1, 6},
+      {"<a></a></b>", 0xC00CE56D, 1, 10},
+      {"<a/><b/>", 0xC00CE555, 1, 6},
+      {"text<a/>", 0xC00CE556, 1, 1},
+      {"<a x='1' y></a>", 0x80004005, 1, 12},
+      {"<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>", 0x80004005, 2, 11},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    WriteFile(folder.File("bad.xml"), c.bytes);
+    DomDocument document = NewDocument();
+    EXPECT_FALSE(document.Load(Wide(folder.File("bad.xml")))) << c.bytes;
+    DomParseError error = document.ParseError();
+    EXPECT_EQ(static_cast<uint32_t>(error.ErrorCode()), c.code) << c.bytes;
+    EXPECT_EQ(error.Line(), c.line) << c.bytes;
+    EXPECT_EQ(error.LinePosition(), c.position) << c.bytes;
+    EXPECT_FALSE(error.Reason().empty());
+    EXPECT_FALSE(document.DocumentElement());
+  }
+  DomDocument document = NewDocument();
+  EXPECT_FALSE(document.Load(Wide(folder.File("missing.xml"))));
+  EXPECT_EQ(static_cast<uint32_t>(document.ParseError().ErrorCode()), 0x80004005u);
+  EXPECT_EQ(Narrow(document.ParseError().Reason()),
+            "The file cannot be read: No such file or directory");
+  EXPECT_EQ(document.ParseError().Line(), 0);
+  EXPECT_FALSE(document.Load(Wide(folder.Path().string())));  // a folder
+}
+
+TEST(PugixmlDomTest, NamesTheRefusalOfADtd) {
+  ScratchFolder folder;
+  WriteFile(folder.File("dtd.xml"), "<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>");
+  DomDocument document = NewDocument();
+  EXPECT_FALSE(document.Load(Wide(folder.File("dtd.xml"))));
+  EXPECT_EQ(Narrow(document.ParseError().Reason()), "DTD is prohibited.");
+}
+
+TEST(PugixmlDomTest, DeepNestingLoadsQueriesAndSaves) {
+  constexpr int Depth = 200000;
+  std::string bytes;
+  for (int i = 0; i < Depth; ++i) bytes += "<E>";
+  bytes += "x";
+  for (int i = 0; i < Depth; ++i) bytes += "</E>";
+  ScratchFolder folder;
+  DomDocument document = LoadText(folder, bytes);
+  EXPECT_EQ(document.DocumentElement().Text(), u"x");
+  EXPECT_EQ(document.SelectNodes(u"//E").Length(), Depth);
+  EXPECT_FALSE(document.SelectSingleNode(u"//ELEMENTS/ENTRIES"));
+  document.Save(Wide(folder.File("deep.xml")));
+  EXPECT_EQ(ReadFile(folder.File("deep.xml")), bytes + "\n");
+  document.DocumentElement().PutText(u"flat");
+  EXPECT_EQ(document.DocumentElement().Text(), u"flat");
+}
+
+TEST(PugixmlDomTest, ASaveKeepsPermissionsAndSaysWhyItFailed) {
+  ScratchFolder folder;
+  DomDocument document = NewDocument();
+  Append(document, document, "R", {});
+  const DomError missing =
+      Raised([&] { document.Save(Wide(folder.File("no-such-folder/d.xml"))); });
+  ASSERT_TRUE(missing.description.has_value());
+  EXPECT_THAT(*missing.description, ::testing::HasSubstr("No such file or directory"));
+
+  WriteFile(folder.File("old.xml"), "<OLD/>\n");
+  fs::permissions(folder.File("old.xml"), fs::perms::owner_read | fs::perms::owner_write);
+  document.Save(Wide(folder.File("old.xml")));
+  EXPECT_EQ(fs::status(folder.File("old.xml")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace brenwick
