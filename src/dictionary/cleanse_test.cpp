@@ -44,7 +44,7 @@ TEST_F(CleanseTest, PurgesSavesReleasesAndReloadsACompactTable) {
   SetPath(folder_.Path("dict.txt"));
   dictionary().spamMessages = 100;
   dictionary().hamMessages = 80;
-  AddLoadedEntry(dictionary(), "alpha", 5, 1, 0);   // seen once
+  AddLoadedEntry(dictionary(), "alpha", 5, 1, 0);  // seen once
   AddLoadedEntry(dictionary(), "beta", 4, 35, 2);
   AddLoadedEntry(dictionary(), "gamma", 5, 0, 40);
   AddLoadedEntry(dictionary(), "delta", 5, 8, 10);  // shares 0.1 and 0.1
@@ -108,8 +108,8 @@ TEST_F(CleanseTest, AFailedSaveKeepsTheFullTableInMemory) {
             "*Clensing Dictionary\n"
             "Purged 199999 items (Total Sum < 2)\n"
             "Purged 0 items (Significance < 0.000500)\n"
-            "Saving Dictionary Failed: cannot write \"" + path +
-                "\" (No such file or directory)\n");
+            "Saving Dictionary Failed: cannot write \"" +
+                path + "\" (No such file or directory)\n");
   EXPECT_EQ(dictionary().slotsUsed, DictionaryCapacity - 1);
   EXPECT_STREQ(dictionary().entries[DictionaryCapacity - 2].text, "t199998");
   EXPECT_EQ(IndexFind(dictionary().indexRoot, "t5"), 5);

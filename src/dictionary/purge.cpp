@@ -14,17 +14,15 @@ namespace {
 // |count / messages| in single precision. A division by zero is spelt out
 // rather than left to the hardware: infinite for a count, not a number for 0.
 float Share(int32_t count, int32_t messages) {
-  const float share = messages != 0
-                          ? static_cast<float>(count) / static_cast<float>(messages)
-                      : count != 0 ? std::numeric_limits<float>::infinity()
-                                   : std::numeric_limits<float>::quiet_NaN();
+  const float share = messages != 0 ? static_cast<float>(count) / static_cast<float>(messages)
+                      : count != 0  ? std::numeric_limits<float>::infinity()
+                                    : std::numeric_limits<float>::quiet_NaN();
   return std::fabs(share);
 }
 
 }  // namespace
 
-float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages,
-                   int32_t spamMessages) {
+float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages) {
   const float difference = Share(hamCount, hamMessages) - Share(spamCount, spamMessages);
   return std::fabs(difference);
 }

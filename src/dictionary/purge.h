@@ -13,8 +13,7 @@ struct TokenDictionary;
 // spam share b = |float(spamCount) / float(spamMessages)|. A message count of 0
 // makes its share infinite (count not 0) or not a number (count 0), as IEEE
 // division would.
-float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages,
-                   int32_t spamMessages);
+float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages);
 
 // Two passes over every assigned slot, in use or not, each printing one line:
 // entries whose two counts sum to less than minimumTokenCount, then entries

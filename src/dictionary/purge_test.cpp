@@ -61,8 +61,8 @@ TEST(PurgeDictionary, EachPassCountsWhatItTakesOut) {
     char expected[200];
     std::snprintf(expected, sizeof expected,
                   "Purged %d items (Total Sum < %d)\nPurged %d items (Significance < %f)\n",
-                  c.totalPass ? 1 : 0, c.minimumTokenCount,
-                  c.significancePass ? 1 : 0, c.purgeSignificance);
+                  c.totalPass ? 1 : 0, c.minimumTokenCount, c.significancePass ? 1 : 0,
+                  c.purgeSignificance);
     EXPECT_EQ(capture.Text(), expected);
     EXPECT_EQ(dictionary->entries[0].inUse, c.totalPass || c.significancePass ? 0 : 1);
     // Nothing but the flags changes.

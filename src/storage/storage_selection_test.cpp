@@ -66,8 +66,10 @@ TEST_F(StorageSelectionTest, APathThatDoesNotFitIsRefusedNotCut) {
   const std::string tooLong(PathSize, 'q');
   ConsoleCapture capture;
   EXPECT_EQ(SetDictionaryPath(dictionary(), tooLong.c_str()), 0);
-  EXPECT_EQ(capture.Text(), "Dictionary path refused: it is 1024 bytes long, at most 1023 are "
-                            "allowed (\"" + std::string(60, 'q') + "...\")\n");
+  EXPECT_EQ(capture.Text(),
+            "Dictionary path refused: it is 1024 bytes long, at most 1023 are "
+            "allowed (\"" +
+                std::string(60, 'q') + "...\")\n");
   EXPECT_EQ(std::string(dictionary().path), "");
 }
 

@@ -87,8 +87,7 @@ class TextDictionaryTest : public ::testing::Test {
       EXPECT_EQ(entry.spamCount, entries[slot].spamCount);
       EXPECT_EQ(entry.hamCount, entries[slot].hamCount);
       EXPECT_EQ(entry.inUse, 1);
-      EXPECT_EQ(IndexFind(dictionary().indexRoot, entries[slot].text),
-                static_cast<int32_t>(slot));
+      EXPECT_EQ(IndexFind(dictionary().indexRoot, entries[slot].text), static_cast<int32_t>(slot));
     }
   }
 
@@ -106,6 +105,7 @@ struct LoadCase {
 const std::string Token63(63, 'k');
 const std::string Token64(64, 'k');
 
+// clang-format off
 const LoadCase LoadCases[] = {
     {"header only", "Token\t0\t0\r\n", 0, 0, {}},
     {"header without line end", "Token\t5\t6", 5, 6, {}},
@@ -144,6 +144,7 @@ const LoadCase LoadCases[] = {
     {"binary garbage", "\xff\xfe\t\x80\x01\t\x7f\r\n\0\0\t\xc3\n\x01\t\t\t\n"s, 0, 0,
      {{"\x01", 0, 0}}},
 };
+// clang-format on
 
 TEST_F(TextDictionaryTest, LoadsHandMadeAndDamagedFiles) {
   for (const LoadCase& c : LoadCases) {
@@ -233,8 +234,7 @@ TEST_F(TextDictionaryTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
   const std::string folderPath = folder_.Path("folder");
   std::filesystem::create_directories(folderPath + "/inner");
   EXPECT_EQ(Save(folderPath, &output), 0);
-  EXPECT_EQ(output.rfind("Saving Dictionary Failed: cannot write \"" + folderPath + "\" (", 0),
-            0u);
+  EXPECT_EQ(output.rfind("Saving Dictionary Failed: cannot write \"" + folderPath + "\" (", 0), 0u);
   EXPECT_TRUE(std::filesystem::is_directory(folderPath + "/inner"));
 }
 
@@ -260,8 +260,7 @@ TEST_F(TextDictionaryTest, AFullDiskLeavesTheOldFileWhole) {
   std::signal(SIGXFSZ, previous);
 
   EXPECT_EQ(saved_result, 0);
-  EXPECT_EQ(output,
-            "Saving Dictionary Failed: cannot write \"" + path + "\" (File too large)\n");
+  EXPECT_EQ(output, "Saving Dictionary Failed: cannot write \"" + path + "\" (File too large)\n");
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Folder()), {}), 1);
 }
