@@ -8,6 +8,7 @@
 #include "message/text_helpers.h"
 #include "platform/console.h"
 #include "storage/com_error_report.h"
+#include "storage/count_text.h"
 #include "storage/dom_text.h"
 #include "storage/xml_document_service.h"
 
@@ -22,28 +23,11 @@ constexpr int64_t MinimumLoadedCount = 3;
 // Tokens of this many bytes or fewer are neither saved nor loaded.
 constexpr size_t MaximumSkippedLength = 2;
 
-// Reads a count with atol's syntax (white space, an optional sign, digits up
-// to the first other character; no digits read 0), saturating at the bounds
-// of a signed 32-bit count instead of wrapping.
-int32_t ReadCountText(const char* text) {
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > static_cast<int64_t>(INT32_MAX) + 1) value = static_cast<int64_t>(INT32_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) value = INT32_MAX;
-  return static_cast<int32_t>(value);
-}
-
 // Reads the count attribute name of an element; false when it has none.
 bool ReadCount(const DomAttributeMap& attributes, std::u16string_view name, int32_t& count) {
   const DomNode attribute = attributes.GetNamedItem(name);
   if (!attribute) return false;
-  count = ReadCountText(AnsiText(attribute.Text()).c_str());
+  count = CountFromText(AnsiText(attribute.Text()).c_str());
   return true;
 }
 
