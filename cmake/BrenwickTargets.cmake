@@ -23,8 +23,8 @@ function(brenwick_library name)
 endfunction()
 
 # brenwick_unit_test(name SOURCES ... LINKS ...)
-# A GoogleTest binary whose cases CTest discovers at test time (so the cross
-# build lists them through its emulator).
+# A GoogleTest binary whose cases CTest discovers at test time (natively) or
+# that CTest runs whole (cross builds, through the emulator).
 function(brenwick_unit_test name)
   if(NOT BRENWICK_TESTS)
     return()
@@ -33,8 +33,14 @@ function(brenwick_unit_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} gmock brenwick_unit_test_main)
   brenwick_target_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "BRENWICK_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.db")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator every process start is dear (Wine: 0.1-0.3 s): one
+    # CTest test per binary rather than one per case.
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "BRENWICK_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.db")
+  endif()
 endfunction()
 
 # brenwick_fuzzer(name SOURCES ... LINKS ...)
