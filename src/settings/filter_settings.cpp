@@ -1,14 +1,52 @@
 #include "settings/filter_settings.h"
 
+#include "settings/leading_decimal.h"
+
 namespace brenwick {
+namespace {
+
+int32_t ReadDwordSetting(const char* keyPath, const char* valueName, int32_t fallback) {
+  return ReadRegistryDword(keyPath, valueName).value_or(fallback);
+}
+
+}  // namespace
 
 FilterSettings& Settings() {
   static FilterSettings settings;
   return settings;
 }
 
-int LoadFilterSettings() {
-  // The registry store has not landed yet: every setting keeps its default.
+int32_t ReadCalculationMode(const char* keyPath) {
+  return ReadDwordSetting(keyPath, "Bayesian Calculation Mode", DefaultCalculationMode);
+}
+
+int32_t ReadMinimumTokenCount(const char* keyPath) {
+  return ReadDwordSetting(keyPath, "Bayesian Minimum Token Count", DefaultMinimumTokenCount);
+}
+
+int32_t ReadProcessHtml(const char* keyPath) {
+  return ReadDwordSetting(keyPath, "Bayesian Process HTML", DefaultProcessHtml);
+}
+
+int32_t ReadTrainingMode(const char* keyPath) {
+  return ReadDwordSetting(keyPath, "Bayesian Training Mode", DefaultTrainingMode);
+}
+
+double ReadPurgeSignificance(const char* keyPath) {
+  char text[PurgeSignificanceTextSize];
+  if (ReadRegistryString(keyPath, "Bayesian Purge Significance", text, sizeof text) == 0) {
+    return DefaultPurgeSignificance;
+  }
+  return ParseLeadingDecimal(text);
+}
+
+int LoadFilterSettings(const char* keyPath) {
+  FilterSettings& settings = Settings();
+  settings.processHtml = ReadProcessHtml(keyPath);
+  settings.calculationMode = ReadCalculationMode(keyPath);
+  settings.purgeSignificance = ReadPurgeSignificance(keyPath);
+  settings.minimumTokenCount = ReadMinimumTokenCount(keyPath);
+  settings.trainingMode = ReadTrainingMode(keyPath);
   return 1;
 }
 

@@ -4,27 +4,53 @@
 
 #include <cstdint>
 
+#include "settings/registry_access.h"
+
 namespace brenwick {
+
+// Each setting's value when the registry does not give one.
+inline constexpr int32_t DefaultCalculationMode = 2;
+inline constexpr int32_t DefaultCleanseLimit = 3;
+inline constexpr double DefaultPurgeSignificance = 0.0005;
+inline constexpr int32_t DefaultMinimumTokenCount = 2;
+inline constexpr int32_t DefaultProcessHtml = 1;
+inline constexpr int32_t DefaultTrainingMode = 0;
+
+// Size of the buffer the purge significance's text is read into.
+inline constexpr size_t PurgeSignificanceTextSize = 1024;
 
 struct FilterSettings {
   // How token probabilities are combined: 0 extremes, 1 most frequent, other: weighted.
-  int32_t calculationMode = 2;
+  int32_t calculationMode = DefaultCalculationMode;
   // Cleanses allowed in one training walk; fixed.
-  int32_t cleanseLimit = 3;
+  int32_t cleanseLimit = DefaultCleanseLimit;
   // Entries whose ham and spam shares differ by less are purged.
-  double purgeSignificance = 0.0005;
+  double purgeSignificance = DefaultPurgeSignificance;
   // Entries seen fewer times in all are purged.
-  int32_t minimumTokenCount = 2;
+  int32_t minimumTokenCount = DefaultMinimumTokenCount;
   // 1: HTML tags are stripped from text/html parts.
-  int32_t processHtml = 1;
+  int32_t processHtml = DefaultProcessHtml;
   // 1: every release of a dictionary saves it first.
-  int32_t trainingMode = 0;
+  int32_t trainingMode = DefaultTrainingMode;
 };
 
 // The process-wide record; holds the defaults until LoadFilterSettings runs.
 FilterSettings& Settings();
 
-// Reads every registry-backed setting into Settings(). Returns 1.
-int LoadFilterSettings();
+// One reader per registry-backed setting: the value stored under keyPath
+// (the filter's key unless a test names another), or the setting's default
+// when it cannot be read. The 32-bit settings are read with ReadRegistryDword,
+// so a stored 0 is 0 and data longer than four bytes is absent.
+int32_t ReadCalculationMode(const char* keyPath = FilterKeyPath);
+int32_t ReadMinimumTokenCount(const char* keyPath = FilterKeyPath);
+int32_t ReadProcessHtml(const char* keyPath = FilterKeyPath);
+int32_t ReadTrainingMode(const char* keyPath = FilterKeyPath);
+// The text value read with ReadRegistryString and converted by
+// ParseLeadingDecimal; an empty text gives 0.0, an absent one the default.
+double ReadPurgeSignificance(const char* keyPath = FilterKeyPath);
+
+// Reads processHtml, calculationMode, purgeSignificance, minimumTokenCount and
+// trainingMode, in this order, into Settings(). cleanseLimit is fixed. Returns 1.
+int LoadFilterSettings(const char* keyPath = FilterKeyPath);
 
 }  // namespace brenwick
