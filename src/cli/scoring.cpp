@@ -15,7 +15,6 @@
 #include "message/tokenizer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "settings/setting_readers.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 
