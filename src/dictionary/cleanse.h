@@ -1,12 +1,18 @@
-// Shrinking a dictionary so that more tokens fit.
+// Shrinking a full dictionary so that more tokens fit: a purge, then a save,
+// a release and a reload, which compacts the table.
 #pragma once
 
 namespace brenwick {
 
 struct TokenDictionary;
 
-// Purges, saves, releases and reloads the dictionary from its own path, unless
-// the cleanse limit of the current training walk is reached. Returns 1.
+// Unless cleanseCount has reached the cleanse limit (then nothing happens and
+// nothing is printed): prints "Clensing Dictionary", counts the cleanse,
+// purges, saves the dictionary to its own path, releases it and opens it again
+// from that path. When the save fails (its line printed), the dictionary is
+// kept in memory as it is instead, so that the file's older content is not
+// loaded over it; the table then stays as full as it was. Returns 1; callers
+// learn the outcome from slotsUsed.
 int CleanseDictionary(TokenDictionary& dictionary);
 
 }  // namespace brenwick

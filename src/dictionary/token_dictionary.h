@@ -15,6 +15,7 @@
 #include "dictionary/string_arena.h"
 #include "dictionary/token_index.h"
 #include "platform/path.h"
+#include "platform/xml_dom.h"
 
 namespace brenwick {
 
@@ -49,6 +50,9 @@ struct TokenDictionary {
   // Word grouping of the tokenizers: words per token, and words in the current group.
   int32_t groupLimit = 0;
   int32_t groupCount = 0;
+  // The document and the entry list of an XML dictionary file while it loads.
+  DomDocument xmlDocument;
+  DomNodeList xmlEntryList;
   TokenIndex indexRoot;
 
   // Owns the texts of the entries.

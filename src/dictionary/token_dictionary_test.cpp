@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -103,7 +104,9 @@ TEST_F(TokenDictionaryTest, AFullTableTriesACleanseAndDropsTheToken) {
     ASSERT_EQ(AddTokenCounts(dictionary(), Token(text, 0, 1)), 1);
   }
   EXPECT_EQ(capture_.Take(), "");
-  // Full at 199,999 slots: new and existing tokens alike are refused.
+  // Full at 199,999 slots, with no cleanse left in this walk: new and existing
+  // tokens alike are refused.
+  dictionary().cleanseCount = Settings().cleanseLimit;
   EXPECT_EQ(AddTokenCounts(dictionary(), Token("fresh", 0, 1)), 0);
   EXPECT_EQ(AddTokenCounts(dictionary(), Token("tok1", 0, 1)), 0);
   EXPECT_EQ(capture_.Take(), "**");
@@ -127,12 +130,17 @@ TEST_F(TokenDictionaryTest, ReleaseListsTheIndexAndKeepsTheCounters) {
 }
 
 TEST_F(TokenDictionaryTest, ReleaseSavesFirstInTrainingMode) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "brenwick-release-saves.txt").string();
+  std::strcpy(dictionary().path, path.c_str());
   Settings().trainingMode = 1;
   ReleaseDictionary(dictionary());
   Settings().trainingMode = 0;
   EXPECT_EQ(capture_.Take(),
             "Saving Dictionary...\nDictionary Saved.\nReleasing Dictionary...\nElement: Z\n"
             "Dictionary Released.\n");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  std::filesystem::remove(path);
 }
 
 TEST_F(TokenDictionaryTest, AddMessageTokensAddsTheWholeList) {

@@ -1,19 +1,184 @@
 #include "storage/xml_dictionary.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "dictionary/token_dictionary.h"
+#include "message/text_helpers.h"
 #include "platform/console.h"
+#include "storage/com_error_report.h"
+#include "storage/count_text.h"
+#include "storage/dom_text.h"
+#include "storage/xml_document_service.h"
 
 namespace brenwick {
+namespace {
 
-// The XML document service has not landed yet: no document can be made.
+// A signed 32-bit count in decimal with its sign: 11 characters and the NUL.
+constexpr size_t CountTextSize = 12;
 
-int SaveXmlDictionary(TokenDictionary&) {
-  PrintText("XML Lib error or COM not Init\n");
+// Entries whose two counts sum to less are too rare to load.
+constexpr int64_t MinimumLoadedCount = 3;
+// Tokens of this many bytes or fewer are neither saved nor loaded.
+constexpr size_t MaximumSkippedLength = 2;
+
+// Reads the count attribute name of an element; false when it has none.
+bool ReadCount(const DomAttributeMap& attributes, std::u16string_view name, int32_t& count) {
+  const DomNode attribute = attributes.GetNamedItem(name);
+  if (!attribute) return false;
+  count = CountFromText(AnsiText(attribute.Text()).c_str());
+  return true;
+}
+
+void FormatCount(char (&text)[CountTextSize], int32_t count) {
+  std::snprintf(text, sizeof text, "%ld", static_cast<long>(count));
+}
+
+// Steps 4 to 7 of a save, on a document that has its root: the header, the
+// entries, the file. Returns 1 when the file was written.
+int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, const DomNode& root) {
+  char ham[CountTextSize];
+  char spam[CountTextSize];
+  FormatCount(ham, dictionary.hamMessages);
+  FormatCount(spam, dictionary.spamMessages);
+  AppendDomElement(document, root, "ENTRIES", "W", ham, "B", spam, nullptr);
+  const DomNode entries = document.SelectSingleNode(u"//ELEMENTS//ENTRIES");
+  // Without the header (its failure already reported) every entry would fail
+  // in turn, and the file would be unreadable: leave the old one.
+  if (!entries) return 0;
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    if (entry.inUse == 0 || entry.text == nullptr ||
+        std::strlen(entry.text) <= MaximumSkippedLength) {
+      continue;
+    }
+    FormatCount(ham, entry.hamCount);
+    FormatCount(spam, entry.spamCount);
+    AppendDomElement(document, entries, "E", "W", ham, "B", spam, entry.text);
+  }
+  const WideText path(dictionary.path);
+  document.Save(path.View());
+  return 1;
+}
+
+// Steps 5 to 8 of a load, on a loaded document. Returns 1 when every entry was read.
+int ReadDictionary(TokenDictionary& dictionary) {
+  const DomDocument& document = dictionary.xmlDocument;
+  int32_t ham = 0;
+  int32_t spam = 0;
+  const DomNode header = document.SelectSingleNode(u"//ELEMENTS/ENTRIES");
+  const DomAttributeMap headerAttributes = header ? header.Attributes() : DomAttributeMap();
+  if (!header || !ReadCount(headerAttributes, u"W", ham) ||
+      !ReadCount(headerAttributes, u"B", spam)) {
+    PrintText("Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n");
+    Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+    return 0;
+  }
+  dictionary.hamMessages = ham;
+  dictionary.spamMessages = spam;
+
+  dictionary.xmlEntryList = document.SelectNodes(u"//ELEMENTS/ENTRIES//E");
+  const int32_t length = dictionary.xmlEntryList.Length();
+  for (int32_t index = 0; index < length; ++index) {
+    const DomNode element = dictionary.xmlEntryList.Item(index);
+    const DomAttributeMap attributes = element.Attributes();
+    if (!ReadCount(attributes, u"B", spam) || !ReadCount(attributes, u"W", ham)) {
+      Print("\nError: entry %ld has no W or B attribute.\n", static_cast<long>(index) + 1);
+      Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+      return 0;
+    }
+    // Summed wide: two large counts must not wrap into a small sum.
+    if (static_cast<int64_t>(ham) + spam < MinimumLoadedCount) continue;
+    char token[LoadedTokenSize];
+    WideToAnsi(element.Text().c_str(), token, LoadedTokenSize);
+    const size_t tokenLength = std::strlen(token);
+    if (tokenLength <= MaximumSkippedLength) continue;
+    AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam);
+    PrintText(".");
+  }
+  Print("\nLoading Dictionary Completed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+  return 1;
+}
+
+}  // namespace
+
+DomNode CreateRootElement(const DomDocument& document) {
+  DomNode root;
+  try {
+    root = document.CreateNode(DomElementNode, u"ELEMENTS", u"");
+  } catch (...) {
+    return DomNode();
+  }
+  try {
+    document.AppendChild(root);
+  } catch (const DomError& error) {
+    PrintComErrorReport(error);
+    return DomNode();
+  }
+  return root;
+}
+
+DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, const char* name,
+                         const char* firstName, const char* firstValue, const char* secondName,
+                         const char* secondValue, const char* text) {
+  try {
+    const DomNode element = document.CreateNode(DomElementNode, WideText(name).View(), u"");
+    const DomAttributeMap attributes = element.Attributes();
+    for (const auto& [attributeName, value] :
+         {std::pair{firstName, firstValue}, std::pair{secondName, secondValue}}) {
+      if (attributeName == nullptr) continue;
+      const DomNode attribute =
+          document.CreateNode(DomAttributeNode, WideText(attributeName).View(), u"");
+      attribute.PutText(WideText(value != nullptr ? value : "").View());
+      attributes.SetNamedItem(attribute);
+    }
+    if (text != nullptr) element.PutText(WideText(text).View());
+    parent.AppendChild(element);
+    return element;
+  } catch (const DomError& error) {
+    PrintComErrorReport(error);
+  } catch (...) {
+    PrintText("Unknown error!");
+  }
+  return DomNode();
+}
+
+int SaveXmlDictionary(TokenDictionary& dictionary) {
+  const DomDocument document = CreateDomDocument(XmlLibraryFailureText);
+  const DomNode root = document ? CreateRootElement(document) : DomNode();
+  if (!document || !root) {
+    PrintText("XML Lib error or COM not Init\n");
+    return 0;
+  }
+  try {
+    return WriteDictionary(dictionary, document, root);
+  } catch (const DomError& error) {
+    PrintComErrorReport(error);
+  } catch (...) {
+    PrintText("Unknown error!");
+  }
   return 0;
 }
 
-int LoadXmlDictionary(TokenDictionary&) {
+int LoadXmlDictionary(TokenDictionary& dictionary) {
   PrintText("Loading Dictionary..\n");
-  return 0;
+  dictionary.xmlDocument = CreateDomDocument(XmlLibraryFailureText);
+  dictionary.groupLimit = 1;
+  dictionary.groupCount = 0;
+  int result = 0;
+  if (LoadDomDocument(dictionary.xmlDocument, dictionary.path)) {
+    try {
+      result = ReadDictionary(dictionary);
+    } catch (const DomError& error) {
+      PrintComErrorReport(error);
+    } catch (...) {
+      PrintText("Error: Unknown Error\n");
+    }
+  }
+  dictionary.xmlEntryList = DomNodeList();
+  dictionary.xmlDocument = DomDocument();
+  return result;
 }
 
 }  // namespace brenwick

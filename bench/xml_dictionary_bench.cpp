@@ -1,0 +1,84 @@
+// Save and load of a full XML dictionary (200,000 tokens).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dictionary/token_dictionary.h"
+#include "platform/console.h"
+#include "storage/xml_dictionary.h"
+#include "storage/xml_parser_version.h"
+
+namespace brenwick {
+namespace {
+
+std::string BenchPath() {
+  return (std::filesystem::temp_directory_path() /
+          ("brenwick-bench-" + std::to_string(::getpid()) + ".xml"))
+      .string();
+}
+
+// Tokens like a tokenizer's: 3 to 14 letters and digits, counts 0 to 40.
+void Fill(TokenDictionary& dictionary) {
+  ResetDictionary(dictionary);
+  dictionary.hamMessages = 3000;
+  dictionary.spamMessages = 3000;
+  uint64_t state = 88172645463325252ull;
+  char token[16];
+  while (dictionary.slotsUsed < DictionaryCapacity) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    const int length = 3 + static_cast<int>(state % 12);
+    for (int i = 0; i < length; ++i)
+      token[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[(state >> (i * 5)) % 36];
+    AddLoadedEntry(dictionary, token, length, static_cast<int32_t>(state % 41),
+                   static_cast<int32_t>((state >> 8) % 41) + 3);
+  }
+}
+
+void BM_SaveXmlDictionary(benchmark::State& state) {
+  XmlParserVersion = 3;
+  auto dictionary = std::make_unique<TokenDictionary>();
+  Fill(*dictionary);
+  const std::string path = BenchPath();
+  std::strcpy(dictionary->path, path.c_str());
+  for (auto _ : state) {
+    ConsoleCapture quiet;
+    benchmark::DoNotOptimize(SaveXmlDictionary(*dictionary));
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveXmlDictionary)->Unit(benchmark::kMillisecond);
+
+void BM_LoadXmlDictionary(benchmark::State& state) {
+  XmlParserVersion = 3;
+  auto dictionary = std::make_unique<TokenDictionary>();
+  Fill(*dictionary);
+  const std::string path = BenchPath();
+  std::strcpy(dictionary->path, path.c_str());
+  {
+    ConsoleCapture quiet;
+    SaveXmlDictionary(*dictionary);
+    ReleaseDictionary(*dictionary);
+  }
+  for (auto _ : state) {
+    ConsoleCapture quiet;
+    InitDictionary(*dictionary);
+    benchmark::DoNotOptimize(LoadXmlDictionary(*dictionary));
+    state.PauseTiming();
+    ReleaseDictionary(*dictionary);
+    state.ResumeTiming();
+  }
+  state.counters["tokens"] = DictionaryCapacity;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadXmlDictionary)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brenwick
+
+BENCHMARK_MAIN();

@@ -1,0 +1,82 @@
+// The text dictionary reader on arbitrary bytes: nothing may crash or read
+// undefined memory, and whatever it reads must survive a save and a reload
+// unchanged (entries, counts, order and the saved bytes).
+//
+//   build/fuzz/fuzz/text_dictionary_fuzzer -max_len=4096 fuzz/corpus/text_dictionary
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dictionary/token_dictionary.h"
+#include "message/line_reader.h"
+#include "platform/console.h"
+#include "storage/text_dictionary.h"
+
+namespace {
+
+using brenwick::TokenDictionary;
+
+struct Snapshot {
+  int32_t spamMessages = 0;
+  int32_t hamMessages = 0;
+  std::vector<std::string> texts;
+  std::vector<int32_t> counts;
+
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const TokenDictionary& dictionary) {
+  Snapshot snapshot{dictionary.spamMessages, dictionary.hamMessages, {}, {}};
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    const brenwick::TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    snapshot.texts.emplace_back(entry.text);
+    snapshot.counts.push_back(entry.spamCount);
+    snapshot.counts.push_back(entry.hamCount);
+  }
+  return snapshot;
+}
+
+// Reads bytes into the emptied dictionary.
+void Read(TokenDictionary& dictionary, const void* bytes, size_t size) {
+  brenwick::InitDictionary(dictionary);
+  // fmemopen refuses an empty buffer; a reader without a file reads nothing.
+  std::FILE* file = size > 0 ? fmemopen(const_cast<void*>(bytes), size, "rb") : nullptr;
+  auto reader = std::make_unique<brenwick::LineReader>(file);
+  brenwick::ReadTextDictionary(dictionary, *reader);
+  if (file != nullptr) std::fclose(file);
+}
+
+std::string Write(const TokenDictionary& dictionary) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* file = open_memstream(&buffer, &size);
+  if (file == nullptr) std::abort();
+  brenwick::WriteTextDictionary(dictionary, file);
+  std::fclose(file);
+  std::string bytes(buffer, size);
+  std::free(buffer);
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The table is large; one for the whole run, emptied for every input.
+  static TokenDictionary* dictionary = new TokenDictionary;
+  brenwick::ConsoleCapture capture;
+
+  Read(*dictionary, data, size);
+  const Snapshot first = Take(*dictionary);
+  const std::string saved = Write(*dictionary);
+  brenwick::ReleaseDictionary(*dictionary);
+
+  Read(*dictionary, saved.data(), saved.size());
+  if (!(Take(*dictionary) == first)) std::abort();
+  if (Write(*dictionary) != saved) std::abort();
+  brenwick::ReleaseDictionary(*dictionary);
+  return 0;
+}

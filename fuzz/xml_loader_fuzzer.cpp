@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes as a dictionary file to the XML loader, then saves
+// what was loaded and loads that again: nothing may crash, leak or hang, and
+// a saved file must always load.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dictionary/token_dictionary.h"
+#include "platform/console.h"
+#include "storage/xml_dictionary.h"
+#include "storage/xml_parser_version.h"
+
+namespace {
+
+std::string ScratchPath(const char* name) {
+  // In memory where the system has a memory file system: every save syncs its file.
+  static const std::string folder = [] {
+    char inMemory[] = "/dev/shm/brenwick-xml-fuzz.XXXXXX";
+    char onDisk[] = "/tmp/brenwick-xml-fuzz.XXXXXX";
+    const char* made = ::mkdtemp(inMemory);
+    return std::string(made != nullptr ? made : ::mkdtemp(onDisk));
+  }();
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace brenwick;
+  static const std::string input = ScratchPath("input.xml");
+  static const std::string output = ScratchPath("output.xml");
+  XmlParserVersion = 3;
+  if (std::FILE* file = std::fopen(input.c_str(), "wb")) {
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+  TokenDictionary& dictionary = Dictionary();
+  ConsoleCapture quiet;
+  InitDictionary(dictionary);
+  std::strcpy(dictionary.path, input.c_str());
+  LoadXmlDictionary(dictionary);
+
+  std::strcpy(dictionary.path, output.c_str());
+  if (SaveXmlDictionary(dictionary) != 1) std::abort();
+  const int32_t saved = dictionary.slotsUsed;
+  ReleaseDictionary(dictionary);
+  InitDictionary(dictionary);
+  if (LoadXmlDictionary(dictionary) != 1 || dictionary.slotsUsed > saved) std::abort();
+  ReleaseDictionary(dictionary);
+  return 0;
+}

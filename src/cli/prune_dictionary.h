@@ -1,0 +1,13 @@
+// The prune command: shrinks a dictionary file with the cleanse that training
+// runs when the table is full, so that more tokens fit into later training.
+#pragma once
+
+namespace brenwick {
+
+// Loads the dictionary at path, cleanses it (purge, save, release, reload),
+// saves it again and releases it. A path that is too long is refused, and a
+// file that exists but could not be loaded is left as it was, with a line
+// saying so; a file that does not exist becomes an empty dictionary. Returns 1.
+int PruneDictionary(const char* path);
+
+}  // namespace brenwick

@@ -1,0 +1,61 @@
+#include "dictionary/purge.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "dictionary/token_dictionary.h"
+#include "platform/console.h"
+#include "settings/filter_settings.h"
+
+namespace brenwick {
+namespace {
+
+// |count / messages| in single precision. A division by zero is spelt out
+// rather than left to the hardware: infinite for a count, not a number for 0.
+float Share(int32_t count, int32_t messages) {
+  const float share = messages != 0 ? static_cast<float>(count) / static_cast<float>(messages)
+                      : count != 0  ? std::numeric_limits<float>::infinity()
+                                    : std::numeric_limits<float>::quiet_NaN();
+  return std::fabs(share);
+}
+
+}  // namespace
+
+float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages) {
+  const float difference = Share(hamCount, hamMessages) - Share(spamCount, spamMessages);
+  return std::fabs(difference);
+}
+
+int PurgeDictionary(TokenDictionary& dictionary) {
+  const FilterSettings& settings = Settings();
+
+  // The sum is taken in 64 bits: two large counts must not wrap to a negative
+  // total and purge the most frequent tokens of all.
+  long purged = 0;
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    if (int64_t{entry.hamCount} + entry.spamCount < settings.minimumTokenCount) {
+      entry.inUse = 0;
+      ++purged;
+    }
+  }
+  Print("Purged %ld items (Total Sum < %ld)\n", purged,
+        static_cast<long>(settings.minimumTokenCount));
+
+  purged = 0;
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    const double significance = Significance(entry.hamCount, entry.spamCount,
+                                             dictionary.hamMessages, dictionary.spamMessages);
+    // A comparison with not a number is false: such an entry stays.
+    if (significance < settings.purgeSignificance) {
+      entry.inUse = 0;
+      ++purged;
+    }
+  }
+  Print("Purged %ld items (Significance < %f)\n", purged, settings.purgeSignificance);
+  return 1;
+}
+
+}  // namespace brenwick

@@ -1,0 +1,25 @@
+// Taking rare tokens, and tokens that tell spam and ham apart too weakly, out
+// of use, so that the next save leaves them out.
+#pragma once
+
+#include <cstdint>
+
+namespace brenwick {
+
+struct TokenDictionary;
+
+// The significance of an entry, in single precision throughout:
+// |a - b| with the ham share a = |float(hamCount) / float(hamMessages)| and the
+// spam share b = |float(spamCount) / float(spamMessages)|. A message count of 0
+// makes its share infinite (count not 0) or not a number (count 0), as IEEE
+// division would.
+float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages);
+
+// Two passes over every assigned slot, in use or not, each printing one line:
+// entries whose two counts sum to less than minimumTokenCount, then entries
+// whose Significance, widened to double, is less than purgeSignificance (one
+// that is not a number never is) lose their inUse flag. An entry may be counted
+// by both passes. Nothing else changes. Returns 1.
+int PurgeDictionary(TokenDictionary& dictionary);
+
+}  // namespace brenwick

@@ -1,0 +1,82 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_replacement_os.h"
+
+namespace brenwick::replacement {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string ResolveDestination(const char* path) {
+  struct stat status;
+  if (lstat(path, &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+  char resolved[PATH_MAX];
+  // A dangling link cannot be resolved; the link itself is then replaced.
+  if (realpath(path, resolved) == nullptr) return path;
+  return resolved;
+}
+
+std::FILE* CreateNew(const std::string& path, bool& exists, std::string& error) {
+  // 0666 less the umask: the permissions a plain fopen would have given.
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    exists = errno == EEXIST;
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    close(descriptor);
+    unlink(path.c_str());
+  }
+  return file;
+}
+
+void CopyPermissions(const std::string& source, std::FILE* file) {
+  struct stat status;
+  if (stat(source.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    fchmod(fileno(file), status.st_mode & 07777);
+  }
+}
+
+bool FlushToDisk(std::FILE* file, std::string& error) {
+  if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // Make the new directory entry itself durable. The replacement has already
+  // happened, so a folder that cannot be synced is not a failure of it.
+  const int folder = open(FolderOf(to).c_str(), O_RDONLY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+unsigned long ProcessNumber() { return static_cast<unsigned long>(getpid()); }
+
+}  // namespace brenwick::replacement

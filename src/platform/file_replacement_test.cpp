@@ -1,0 +1,108 @@
+#include "platform/file_replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace brenwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class FileReplacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("brenwick-replacement-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Names in the folder other than those given.
+  size_t EntriesInFolder() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(FileReplacementTest, CommitReplacesTheFileAndLeavesNothingElse) {
+  const fs::path target = folder_ / "dict.txt";
+  Write(target, "old content");
+  FileReplacement replacement;
+  std::FILE* file = replacement.Open(target.string().c_str());
+  ASSERT_NE(file, nullptr) << replacement.ErrorText();
+  std::fputs("new\r\n", file);
+  EXPECT_EQ(Contents(target), "old content");  // untouched until the commit
+  ASSERT_TRUE(replacement.Commit()) << replacement.ErrorText();
+  EXPECT_EQ(Contents(target), "new\r\n");
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(FileReplacementTest, AnAbandonedReplacementKeepsTheOldFile) {
+  const fs::path target = folder_ / "dict.txt";
+  Write(target, "old content");
+  {
+    FileReplacement replacement;
+    std::FILE* file = replacement.Open(target.string().c_str());
+    ASSERT_NE(file, nullptr);
+    std::fputs("half written", file);
+  }
+  EXPECT_EQ(Contents(target), "old content");
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(FileReplacementTest, FailuresAreReportedWithTheSystemsText) {
+  FileReplacement missingFolder;
+  EXPECT_EQ(missingFolder.Open((folder_ / "absent" / "dict.txt").string().c_str()), nullptr);
+  EXPECT_FALSE(missingFolder.ErrorText().empty());
+  EXPECT_FALSE(missingFolder.Commit());
+
+  // A folder stands where the file should go: the rename fails, nothing changes.
+  const fs::path taken = folder_ / "taken";
+  fs::create_directories(taken / "inner");
+  FileReplacement overFolder;
+  std::FILE* file = overFolder.Open(taken.string().c_str());
+  ASSERT_NE(file, nullptr);
+  std::fputs("data", file);
+  EXPECT_FALSE(overFolder.Commit());
+  EXPECT_FALSE(overFolder.ErrorText().empty());
+  EXPECT_TRUE(fs::is_directory(taken / "inner"));
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+#ifndef _WIN32
+TEST_F(FileReplacementTest, KeepsPermissionsAndFollowsSymbolicLinks) {
+  const fs::path target = folder_ / "real.txt";
+  const fs::path link = folder_ / "link.txt";
+  Write(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(target, link);
+  FileReplacement replacement;
+  std::FILE* file = replacement.Open(link.string().c_str());
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", file);
+  ASSERT_TRUE(replacement.Commit()) << replacement.ErrorText();
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Contents(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+#endif
+
+}  // namespace
+}  // namespace brenwick

@@ -1,0 +1,1037 @@
+// The XML DOM over pugixml, for every platform but Windows.
+//
+// pugixml keeps a document's nodes in one tree and has no detached nodes, so
+// each tree holds a hidden "limbo" element under the document node: created
+// nodes wait there until they are attached, and it is never content (the
+// document element, the queries and the writer skip it). Loading gives the
+// document a fresh tree; nodes of the old one keep it alive, as COM nodes
+// keep theirs.
+//
+// The writer is our own, so that a document is written as MSXML 3 writes it
+// (see Save in xml_dom.h and the escaping rules at WriteText). Every walk
+// over a tree is iterative: no input nests deep enough to exhaust the stack.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/file.h"
+#include "platform/xml_dom.h"
+
+namespace brenwick {
+namespace {
+
+// Parse-error codes of MSXML's family, used where one clearly matches.
+constexpr int32_t XmlMultipleRoots = static_cast<int32_t>(0xC00CE555);
+constexpr int32_t XmlInvalidAtRootLevel = static_cast<int32_t>(0xC00CE556);
+constexpr int32_t XmlMissingRoot = static_cast<int32_t>(0xC00CE558);
+constexpr int32_t XmlEndTagMismatch = static_cast<int32_t>(0xC00CE56D);
+
+// Result codes of a failed save, as Windows names the same failures.
+constexpr int32_t PathNotFound = static_cast<int32_t>(0x80070003);
+constexpr int32_t AccessDenied = static_cast<int32_t>(0x80070005);
+constexpr int32_t DiskFull = static_cast<int32_t>(0x80070070);
+
+// Bounds on what one load may take, so that no file can make the parser use
+// memory out of proportion: the file's size, and the number of '<' in it
+// (every node costs pugixml a fixed record). A full dictionary of 200,000
+// entries is about 6 MB and 400,000 '<'.
+constexpr size_t MaxDocumentBytes = 64u * 1024 * 1024;
+constexpr size_t MaxMarkupCount = 4'000'000;
+
+// Steps of one path query; each step is one bit of the matcher's masks.
+constexpr size_t MaxQuerySteps = 31;
+
+constexpr const char* ErrorSource = "XML DOM";
+
+[[noreturn]] void Raise(int32_t code, const char* description = nullptr) {
+  DomError error;
+  error.code = code;
+  if (description != nullptr) {
+    error.source = ErrorSource;
+    error.description = description;
+  }
+  throw error;
+}
+
+// Runs one DOM operation; memory running short inside it is a DomError, as
+// COM reports it.
+template <typename Operation>
+auto Guarded(Operation&& operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    Raise(DomOutOfMemory);
+  }
+}
+
+// --- UTF-8 and UTF-16 ---------------------------------------------------
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// Decodes one character at *at (before end) and advances past it. Anything
+// that is not well-formed UTF-8 (pugixml passes bytes through as they are)
+// decodes as U+FFFD, one byte at a time.
+char32_t DecodeUtf8(const unsigned char*& at, const unsigned char* end) {
+  const unsigned char lead = *at++;
+  if (lead < 0x80) return lead;
+  int extra;
+  char32_t value;
+  char32_t minimum;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    extra = 1, value = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    extra = 2, value = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    extra = 3, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return Replacement;
+  }
+  if (end - at < extra) return Replacement;
+  for (int i = 0; i < extra; ++i) {
+    if ((at[i] & 0xC0) != 0x80) return Replacement;
+    value = (value << 6) | (at[i] & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return Replacement;
+  }
+  at += extra;
+  return value;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Lone surrogates become U+FFFD.
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = Replacement;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  auto at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto end = at + text.size();
+  while (at < end) {
+    const char32_t c = DecodeUtf8(at, end);
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+// A path in UTF-16 back into the bytes the file system knows: the ANSI code
+// page, the inverse of the conversion the caller made.
+std::string ToAnsiPath(std::u16string_view path) {
+  std::string out(path.size(), '\0');
+  if (!path.empty()) {
+    WideToAnsiChars(path.data(), static_cast<int32_t>(path.size()), out.data(),
+                    static_cast<int32_t>(out.size()));
+  }
+  return out;
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Element and attribute names: an XML name in the ASCII range; characters
+// beyond it are taken as name characters.
+bool IsValidName(std::u16string_view name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    const bool start =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+    const bool rest = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!(i == 0 ? start : rest)) return false;
+  }
+  return true;
+}
+
+// --- Trees, documents and handles -----------------------------------------
+
+struct Tree {
+  pugi::xml_document document;
+  // Created nodes not yet attached live below it; made on first need.
+  pugi::xml_node limbo;
+
+  pugi::xml_node Limbo() {
+    if (!limbo) {
+      limbo = document.append_child(pugi::node_element);
+      if (!limbo) throw std::bad_alloc();
+    }
+    return limbo;
+  }
+  bool IsContent(pugi::xml_node node) const { return node != limbo; }
+};
+
+bool IsContentElement(const Tree& tree, pugi::xml_node node) {
+  return node.type() == pugi::node_element && tree.IsContent(node);
+}
+
+struct ParseErrorRecord {
+  int32_t code = 0;
+  std::u16string reason;
+  int32_t line = 0;
+  int32_t position = 0;
+};
+
+struct DocumentState {
+  std::shared_ptr<Tree> tree = std::make_shared<Tree>();
+  ParseErrorRecord parseError;
+};
+
+enum class NodeKind { Document, Element, Attribute };
+
+}  // namespace
+
+struct DomNodeImpl {
+  NodeKind kind = NodeKind::Element;
+  // Document: the document; its current tree is document->tree.
+  std::shared_ptr<DocumentState> document;
+  // Element and attribute: the tree they belong to.
+  std::shared_ptr<Tree> tree;
+  pugi::xml_node element;
+  // An attribute held by an element: the attribute and its element. An
+  // attribute no element holds yet keeps its name and value (UTF-8) itself.
+  pugi::xml_attribute attribute;
+  pugi::xml_node owner;
+  std::string name;
+  std::string value;
+
+  Tree& CurrentTree() const { return kind == NodeKind::Document ? *document->tree : *tree; }
+  std::shared_ptr<Tree> SharedTree() const {
+    return kind == NodeKind::Document ? document->tree : tree;
+  }
+  // The node the queries start from.
+  pugi::xml_node QueryContext() const {
+    return kind == NodeKind::Document ? pugi::xml_node(document->tree->document) : element;
+  }
+};
+
+struct DomNodeListImpl {
+  std::shared_ptr<Tree> tree;
+  std::vector<pugi::xml_node> nodes;
+};
+
+struct DomAttributeMapImpl {
+  std::shared_ptr<Tree> tree;
+  pugi::xml_node element;
+};
+
+struct DomParseErrorImpl {
+  ParseErrorRecord record;
+};
+
+namespace {
+
+template <typename Impl>
+Impl& Deref(const std::shared_ptr<Impl>& impl) {
+  if (!impl) Raise(DomInvalidPointer);
+  return *impl;
+}
+
+DomNode ElementHandle(const std::shared_ptr<Tree>& tree, pugi::xml_node element) {
+  auto impl = std::make_shared<DomNodeImpl>();
+  impl->kind = NodeKind::Element;
+  impl->tree = tree;
+  impl->element = element;
+  return DomNode(std::move(impl));
+}
+
+// --- Path queries -----------------------------------------------------------
+
+struct QueryStep {
+  bool anyDepth = false;  // "//" rather than "/"
+  std::string name;
+};
+
+struct Query {
+  bool fromDocument = false;
+  std::vector<QueryStep> steps;
+};
+
+bool IsNameCharacter(char16_t c) {
+  return c != '/' && c != '[' && c != ']' && c != '(' && c != ')' && c != '@' && c != '*' &&
+         c != '|' && c != '=' && c != '!' && c != '<' && c != '>' && c != ',' && c != '$' &&
+         c != '"' && c != '\'' && c != ' ' && c != '\t' && c != '\n' && c != '\r';
+}
+
+Query ParseQuery(std::u16string_view text) {
+  Query query;
+  size_t at = 0;
+  query.fromDocument = !text.empty() && text[0] == u'/';
+  bool anyDepth = false;
+  for (;;) {
+    if (at < text.size() && text[at] == u'/') {
+      ++at;
+      anyDepth = at < text.size() && text[at] == u'/';
+      if (anyDepth) ++at;
+    } else if (at != 0) {
+      Raise(DomFailure, "Unsupported path query: expected '/' between names.");
+    }
+    const size_t start = at;
+    while (at < text.size() && IsNameCharacter(text[at])) ++at;
+    const std::u16string_view name = text.substr(start, at - start);
+    if (name.empty() || name == u"." || name == u"..") {
+      Raise(DomFailure, "Unsupported path query: only element names may follow '/' and '//'.");
+    }
+    query.steps.push_back({anyDepth, ToUtf8(name)});
+    if (query.steps.size() > MaxQuerySteps) Raise(DomFailure, "Path query has too many steps.");
+    if (at == text.size()) return query;
+    anyDepth = false;
+  }
+}
+
+// Visits, in document order, the elements below context that the query
+// selects, until visit returns false.
+//
+// One walk over the subtree, no recursion. Bit j of a mask means "steps 1 to
+// j have matched, ending at this element" (bit 0: the context itself). For
+// the children of an element, childMask holds its own bits and anyDepthMask
+// those of it and all its ancestors; step j matches an element of its name
+// when bit j-1 is in childMask ("/") or in anyDepthMask ("//").
+template <typename Visit>
+void RunQuery(const Query& query, const Tree& tree, pugi::xml_node context, Visit&& visit) {
+  struct Frame {
+    uint32_t childMask;
+    uint32_t anyDepthMask;
+  };
+  const size_t last = query.steps.size();
+  std::vector<Frame> frames{{1u, 1u}};
+  pugi::xml_node node = context.first_child();
+  while (node) {
+    bool descend = false;
+    if (IsContentElement(tree, node)) {
+      const Frame frame = frames.back();
+      uint32_t mask = 0;
+      for (size_t j = 1; j <= last; ++j) {
+        const QueryStep& step = query.steps[j - 1];
+        const uint32_t wanted = step.anyDepth ? frame.anyDepthMask : frame.childMask;
+        if ((wanted >> (j - 1) & 1u) && std::strcmp(node.name(), step.name.c_str()) == 0) {
+          mask |= 1u << j;
+        }
+      }
+      if ((mask >> last & 1u) && !visit(node)) return;
+      const Frame below{mask, frame.anyDepthMask | mask};
+      // Nothing below can match when no step can continue from here.
+      if (node.first_child() && (below.childMask | below.anyDepthMask) != 0) {
+        frames.push_back(below);
+        node = node.first_child();
+        descend = true;
+      }
+    }
+    if (descend) continue;
+    while (node != context && !node.next_sibling()) {
+      node = node.parent();
+      frames.pop_back();
+    }
+    if (node == context) break;
+    node = node.next_sibling();
+  }
+}
+
+pugi::xml_node QueryRoot(const DomNodeImpl& impl, const Query& query) {
+  if (query.fromDocument) return impl.CurrentTree().document;
+  if (impl.kind == NodeKind::Attribute) return {};
+  return impl.QueryContext();
+}
+
+// --- Text -------------------------------------------------------------------
+
+// An element's text as MSXML gives it: the texts of its descendants in
+// document order, CDATA as it is, the leading white space of the first text
+// and the trailing white space of the whole dropped.
+std::string ElementText(pugi::xml_node element) {
+  std::string text;
+  bool first = true;
+  pugi::xml_node node = element.first_child();
+  while (node) {
+    if (node.type() == pugi::node_pcdata) {
+      const char* value = node.value();
+      if (first) {
+        while (IsXmlSpace(*value)) ++value;
+      }
+      text += value;
+      first = false;
+    } else if (node.type() == pugi::node_cdata) {
+      text += node.value();
+      first = false;
+    }
+    if (node.type() == pugi::node_element && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != element && !node.next_sibling()) node = node.parent();
+    if (node == element) break;
+    node = node.next_sibling();
+  }
+  while (!text.empty() && IsXmlSpace(text.back())) text.pop_back();
+  return text;
+}
+
+// --- Writing ----------------------------------------------------------------
+
+// Characters XML 1.0 cannot hold, which MSXML leaves out on saving: the C0
+// controls but TAB, LF and CR, and U+FFFE, U+FFFF.
+bool IsLeftOut(char32_t c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+// Writes text (UTF-8, possibly malformed) escaped as MSXML 3 escapes it. In
+// text: & < > as entities, CR as &#13;, quotes as they are. In an attribute
+// value also " as &quot; and TAB, LF as character references, so the value
+// survives the reader's normalisation.
+void WriteText(std::string& out, const char* text, bool attribute) {
+  auto at = reinterpret_cast<const unsigned char*>(text);
+  const auto end = at + std::strlen(text);
+  while (at < end) {
+    const char32_t c = DecodeUtf8(at, end);
+    if (IsLeftOut(c)) continue;
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '"':
+        out += attribute ? "&quot;" : "\"";
+        break;
+      case '\t':
+        out += attribute ? "&#9;" : "\t";
+        break;
+      case '\n':
+        out += attribute ? "&#10;" : "\n";
+        break;
+      default:
+        AppendUtf8(out, c);
+    }
+  }
+}
+
+bool WritesSomething(const char* text) {
+  auto at = reinterpret_cast<const unsigned char*>(text);
+  const auto end = at + std::strlen(text);
+  while (at < end) {
+    if (!IsLeftOut(DecodeUtf8(at, end))) return true;
+  }
+  return false;
+}
+
+// Whether an element is written with content; one whose texts are all left
+// out is written self-closing.
+bool HasContent(pugi::xml_node element) {
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() == pugi::node_element || child.type() == pugi::node_cdata) return true;
+    if (child.type() == pugi::node_pcdata && WritesSomething(child.value())) return true;
+  }
+  return false;
+}
+
+// Writes the start of node; returns true when its children follow.
+bool WriteOpening(std::string& out, pugi::xml_node node) {
+  switch (node.type()) {
+    case pugi::node_element: {
+      out += '<';
+      out += node.name();
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        out += ' ';
+        out += attribute.name();
+        out += "=\"";
+        WriteText(out, attribute.value(), true);
+        out += '"';
+      }
+      if (!HasContent(node)) {
+        out += "/>";
+        return false;
+      }
+      out += '>';
+      return node.first_child();
+    }
+    case pugi::node_pcdata:
+      WriteText(out, node.value(), false);
+      return false;
+    case pugi::node_cdata: {
+      out += "<![CDATA[";
+      auto at = reinterpret_cast<const unsigned char*>(node.value());
+      const auto end = at + std::strlen(node.value());
+      while (at < end) {
+        const char32_t c = DecodeUtf8(at, end);
+        if (!IsLeftOut(c)) AppendUtf8(out, c);
+      }
+      out += "]]>";
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void WriteElement(std::string& out, pugi::xml_node root) {
+  pugi::xml_node node = root;
+  for (;;) {
+    if (WriteOpening(out, node)) {
+      node = node.first_child();
+      continue;
+    }
+    for (;;) {
+      if (node == root) return;
+      if (pugi::xml_node next = node.next_sibling()) {
+        node = next;
+        break;
+      }
+      node = node.parent();
+      out += "</";
+      out += node.name();
+      out += '>';
+    }
+  }
+}
+
+int32_t SaveErrorCode(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return DiskFull;
+    default:
+      return DomFailure;
+  }
+}
+
+[[noreturn]] void RaiseSaveError(int error, const std::string& path) {
+  const std::string description = "Cannot write " + path + ": " + std::strerror(error);
+  Raise(SaveErrorCode(error), description.c_str());
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Writes bytes to a new file beside path and renames it over path, so that a
+// reader sees the old file or the new one, never a part.
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) RaiseSaveError(errno, path);
+  // The new file gets the old one's permissions, or those of a new file.
+  struct stat existing;
+  mode_t mode;
+  if (::stat(path.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    RaiseSaveError(error, path);
+  }
+}
+
+// --- Loading ----------------------------------------------------------------
+
+ParseErrorRecord OpenError(int error) {
+  ParseErrorRecord record;
+  record.code = DomFailure;
+  record.reason = ToUtf16(std::string("The file cannot be read: ") + std::strerror(error));
+  return record;
+}
+
+// Line and character position (both from 1) of a byte offset: a line ends at
+// LF, CR LF or a lone CR; a character is a UTF-8 lead byte.
+void LocateOffset(const std::string& bytes, size_t offset, ParseErrorRecord& record) {
+  if (offset > bytes.size()) offset = bytes.size();
+  int32_t line = 1;
+  int32_t position = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+      position = 1;
+    } else if ((c & 0xC0) != 0x80 && c != '\r') {
+      ++position;
+    }
+  }
+  record.line = line;
+  record.position = position;
+}
+
+// Whether offset lies in an end tag: the last '<' at or before it opens "</".
+bool IsInEndTag(const std::string& bytes, size_t offset) {
+  const size_t open = bytes.rfind('<', offset);
+  return open != std::string::npos && open + 1 < bytes.size() && bytes[open + 1] == '/';
+}
+
+ParseErrorRecord ParseFailure(const std::string& bytes, const pugi::xml_parse_result& result) {
+  ParseErrorRecord record;
+  const size_t offset = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
+  switch (result.status) {
+    case pugi::status_end_element_mismatch:
+      // pugixml says the same of an end tag that names another element and
+      // of a tag left open at the end; only the first is MSXML's mismatch.
+      record.code = IsInEndTag(bytes, offset) ? XmlEndTagMismatch : DomFailure;
+      break;
+    case pugi::status_out_of_memory:
+      throw std::bad_alloc();
+    default:
+      record.code = DomFailure;
+  }
+  record.reason = ToUtf16(result.description());
+  LocateOffset(bytes, offset, record);
+  return record;
+}
+
+ParseErrorRecord Refusal(int32_t code, const char* reason, const std::string& bytes,
+                         ptrdiff_t offset) {
+  ParseErrorRecord record;
+  record.code = code;
+  record.reason = ToUtf16(reason);
+  LocateOffset(bytes, offset < 0 ? 0 : static_cast<size_t>(offset), record);
+  return record;
+}
+
+// What pugixml parses as a fragment but an XML document may not hold: a DTD
+// (refused, so that nothing is ever fetched or expanded from one), no root
+// element or more than one, and text beside the root element.
+bool CheckTopLevel(const pugi::xml_document& document, const std::string& bytes,
+                   ParseErrorRecord& record) {
+  int roots = 0;
+  for (pugi::xml_node node : document.children()) {
+    switch (node.type()) {
+      case pugi::node_doctype:
+        record = Refusal(DomFailure, "DTD is prohibited.", bytes, node.offset_debug());
+        return false;
+      case pugi::node_element:
+        if (++roots > 1) {
+          record =
+              Refusal(XmlMultipleRoots, "Only one top level element is allowed in an XML document.",
+                      bytes, node.offset_debug());
+          return false;
+        }
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        record = Refusal(XmlInvalidAtRootLevel, "Invalid at the top level of the document.", bytes,
+                         node.offset_debug());
+        return false;
+      default:
+        break;
+    }
+  }
+  if (roots == 0) {
+    record = Refusal(XmlMissingRoot, "XML document must have a top level element.", bytes,
+                     static_cast<ptrdiff_t>(bytes.size()));
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorRecord& record) {
+  std::FILE* file = OpenFile(path.c_str(), "r");
+  if (file == nullptr) {
+    record = OpenError(errno);
+    return false;
+  }
+  char chunk[64 * 1024];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    if (bytes.size() + got > MaxDocumentBytes) {
+      std::fclose(file);
+      record.code = DomFailure;
+      record.reason =
+          ToUtf16("The file is larger than " + std::to_string(MaxDocumentBytes) + " bytes.");
+      return false;
+    }
+    bytes.append(chunk, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    record = OpenError(error);
+    return false;
+  }
+  return true;
+}
+
+bool ParseInto(Tree& tree, const std::string& bytes, ParseErrorRecord& record) {
+  size_t markup = 0;
+  for (const char c : bytes) markup += c == '<';
+  if (markup > MaxMarkupCount) {
+    record.code = DomFailure;
+    record.reason =
+        ToUtf16("The file holds more than " + std::to_string(MaxMarkupCount) + " tags.");
+    return false;
+  }
+  const pugi::xml_parse_result result = tree.document.load_buffer(
+      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
+      pugi::encoding_auto);
+  if (!result) {
+    record = ParseFailure(bytes, result);
+    return false;
+  }
+  return CheckTopLevel(tree.document, bytes, record);
+}
+
+}  // namespace
+
+// --- DomNode ----------------------------------------------------------------
+
+void DomNode::AppendChild(const DomNode& child) const {
+  DomNodeImpl& parent = Deref(impl_);
+  Guarded([&] {
+    if (!child) Raise(DomInvalidArgument);
+    DomNodeImpl& node = *child.Impl();
+    if (node.kind != NodeKind::Element) {
+      Raise(DomFailure, "Only elements can be appended here.");
+    }
+    if (parent.kind == NodeKind::Attribute) {
+      Raise(DomFailure, "An attribute cannot hold elements.");
+    }
+    if (node.tree != parent.SharedTree()) {
+      Raise(DomInvalidArgument, "The node belongs to another document.");
+    }
+    Tree& tree = *node.tree;
+    if (parent.kind == NodeKind::Document) {
+      for (pugi::xml_node existing : tree.document.children()) {
+        if (IsContentElement(tree, existing) && existing != node.element) {
+          Raise(DomFailure, "Only one top level element is allowed in an XML document.");
+        }
+      }
+    }
+    pugi::xml_node target =
+        parent.kind == NodeKind::Document ? pugi::xml_node(tree.document) : parent.element;
+    if (!target.append_move(node.element)) {
+      Raise(DomFailure, "The node cannot be appended to itself or below itself.");
+    }
+  });
+}
+
+DomAttributeMap DomNode::Attributes() const {
+  DomNodeImpl& node = Deref(impl_);
+  return Guarded([&] {
+    if (node.kind != NodeKind::Element) return DomAttributeMap();
+    auto map = std::make_shared<DomAttributeMapImpl>();
+    map->tree = node.tree;
+    map->element = node.element;
+    return DomAttributeMap(std::move(map));
+  });
+}
+
+void DomNode::PutText(std::u16string_view text) const {
+  DomNodeImpl& node = Deref(impl_);
+  Guarded([&] {
+    const std::string value = ToUtf8(text);
+    switch (node.kind) {
+      case NodeKind::Document:
+        Raise(DomFailure, "The document's text cannot be set.");
+      case NodeKind::Attribute:
+        if (node.attribute) {
+          if (!node.attribute.set_value(value.c_str(), value.size())) throw std::bad_alloc();
+        } else {
+          node.value = value;
+        }
+        return;
+      case NodeKind::Element: {
+        // The old children go to limbo rather than being freed: pugixml frees
+        // a subtree recursively, and a loaded subtree may be deep.
+        pugi::xml_node limbo = node.tree->Limbo();
+        while (pugi::xml_node child = node.element.first_child()) limbo.append_move(child);
+        if (value.empty()) return;
+        pugi::xml_node textNode = node.element.append_child(pugi::node_pcdata);
+        if (!textNode || !textNode.set_value(value.c_str(), value.size())) {
+          throw std::bad_alloc();
+        }
+        return;
+      }
+    }
+  });
+}
+
+std::u16string DomNode::Text() const {
+  DomNodeImpl& node = Deref(impl_);
+  return Guarded([&] {
+    switch (node.kind) {
+      case NodeKind::Attribute:
+        return ToUtf16(node.attribute ? node.attribute.value() : node.value);
+      case NodeKind::Element:
+        return ToUtf16(ElementText(node.element));
+      case NodeKind::Document: {
+        Tree& tree = node.CurrentTree();
+        for (pugi::xml_node child : tree.document.children()) {
+          if (IsContentElement(tree, child)) return ToUtf16(ElementText(child));
+        }
+        return std::u16string();
+      }
+    }
+    return std::u16string();
+  });
+}
+
+DomNode DomNode::SelectSingleNode(std::u16string_view query) const {
+  DomNodeImpl& node = Deref(impl_);
+  return Guarded([&] {
+    const Query parsed = ParseQuery(query);
+    const std::shared_ptr<Tree> tree = node.SharedTree();
+    pugi::xml_node found;
+    if (pugi::xml_node root = QueryRoot(node, parsed)) {
+      RunQuery(parsed, *tree, root, [&](pugi::xml_node match) {
+        found = match;
+        return false;
+      });
+    }
+    return found ? ElementHandle(tree, found) : DomNode();
+  });
+}
+
+DomNodeList DomNode::SelectNodes(std::u16string_view query) const {
+  DomNodeImpl& node = Deref(impl_);
+  return Guarded([&] {
+    const Query parsed = ParseQuery(query);
+    auto list = std::make_shared<DomNodeListImpl>();
+    list->tree = node.SharedTree();
+    if (pugi::xml_node root = QueryRoot(node, parsed)) {
+      RunQuery(parsed, *list->tree, root, [&](pugi::xml_node match) {
+        list->nodes.push_back(match);
+        return true;
+      });
+    }
+    return DomNodeList(std::move(list));
+  });
+}
+
+// --- DomDocument ------------------------------------------------------------
+
+namespace {
+
+DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl) {
+  DomNodeImpl& node = Deref(impl);
+  if (node.kind != NodeKind::Document) Raise(DomNoInterface);
+  return node;
+}
+
+}  // namespace
+
+DomNode DomDocument::CreateNode(int32_t type, std::u16string_view name,
+                                std::u16string_view namespaceUri) const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return Guarded([&] {
+    if (!namespaceUri.empty()) Raise(DomNotImplemented, "Namespaces are not supported.");
+    if (type != DomElementNode && type != DomAttributeNode) {
+      Raise(DomInvalidArgument, "Only elements and attributes can be created.");
+    }
+    if (!IsValidName(name)) Raise(DomFailure, "The name is not a valid XML name.");
+    const std::string utf8Name = ToUtf8(name);
+    auto node = std::make_shared<DomNodeImpl>();
+    node->tree = document.document->tree;
+    if (type == DomAttributeNode) {
+      node->kind = NodeKind::Attribute;
+      node->name = utf8Name;
+    } else {
+      node->kind = NodeKind::Element;
+      node->element = node->tree->Limbo().append_child(utf8Name.c_str());
+      if (!node->element) throw std::bad_alloc();
+    }
+    return DomNode(std::move(node));
+  });
+}
+
+bool DomDocument::Load(std::u16string_view path) const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return Guarded([&] {
+    DocumentState& state = *document.document;
+    // Old nodes keep the old tree; the document starts afresh whatever happens.
+    state.tree = std::make_shared<Tree>();
+    state.parseError = ParseErrorRecord();
+    std::string bytes;
+    if (!ReadWholeFile(ToAnsiPath(path), bytes, state.parseError)) return false;
+    if (!ParseInto(*state.tree, bytes, state.parseError)) {
+      state.tree = std::make_shared<Tree>();
+      return false;
+    }
+    return true;
+  });
+}
+
+DomParseError DomDocument::ParseError() const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return Guarded([&] {
+    auto error = std::make_shared<DomParseErrorImpl>();
+    error->record = document.document->parseError;
+    return DomParseError(std::move(error));
+  });
+}
+
+DomNode DomDocument::DocumentElement() const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return Guarded([&] {
+    const std::shared_ptr<Tree>& tree = document.document->tree;
+    for (pugi::xml_node child : tree->document.children()) {
+      if (IsContentElement(*tree, child)) return ElementHandle(tree, child);
+    }
+    return DomNode();
+  });
+}
+
+void DomDocument::Save(std::u16string_view path) const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  Guarded([&] {
+    const Tree& tree = *document.document->tree;
+    std::string bytes;
+    for (pugi::xml_node child : tree.document.children()) {
+      if (!IsContentElement(tree, child)) continue;
+      WriteElement(bytes, child);
+      bytes += '\n';
+    }
+    ReplaceFile(ToAnsiPath(path), bytes);
+  });
+}
+
+// --- Lists, maps, parse errors ----------------------------------------------
+
+int32_t DomNodeList::Length() const { return static_cast<int32_t>(Deref(impl_).nodes.size()); }
+
+DomNode DomNodeList::Item(int32_t index) const {
+  DomNodeListImpl& list = Deref(impl_);
+  return Guarded([&] {
+    if (index < 0 || static_cast<size_t>(index) >= list.nodes.size()) return DomNode();
+    return ElementHandle(list.tree, list.nodes[static_cast<size_t>(index)]);
+  });
+}
+
+void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
+  DomAttributeMapImpl& map = Deref(impl_);
+  Guarded([&] {
+    if (!attribute) Raise(DomInvalidArgument);
+    DomNodeImpl& node = *attribute.Impl();
+    if (node.kind != NodeKind::Attribute)
+      Raise(DomInvalidArgument, "The node is not an attribute.");
+    if (node.tree != map.tree) Raise(DomInvalidArgument, "The node belongs to another document.");
+    if (node.attribute) {
+      if (node.owner == map.element) return;
+      Raise(DomFailure, "The attribute belongs to another element.");
+    }
+    pugi::xml_attribute target = map.element.attribute(node.name.c_str());
+    if (!target) target = map.element.append_attribute(node.name.c_str());
+    if (!target || !target.set_value(node.value.c_str(), node.value.size())) {
+      throw std::bad_alloc();
+    }
+    node.attribute = target;
+    node.owner = map.element;
+    node.value.clear();
+  });
+}
+
+DomNode DomAttributeMap::GetNamedItem(std::u16string_view name) const {
+  DomAttributeMapImpl& map = Deref(impl_);
+  return Guarded([&] {
+    const pugi::xml_attribute found = map.element.attribute(ToUtf8(name).c_str());
+    if (!found) return DomNode();
+    auto node = std::make_shared<DomNodeImpl>();
+    node->kind = NodeKind::Attribute;
+    node->tree = map.tree;
+    node->attribute = found;
+    node->owner = map.element;
+    node->name = found.name();
+    return DomNode(std::move(node));
+  });
+}
+
+int32_t DomParseError::ErrorCode() const { return Deref(impl_).record.code; }
+std::u16string DomParseError::Reason() const {
+  const DomParseErrorImpl& error = Deref(impl_);
+  return Guarded([&] { return error.record.reason; });
+}
+int32_t DomParseError::Line() const { return Deref(impl_).record.line; }
+int32_t DomParseError::LinePosition() const { return Deref(impl_).record.position; }
+
+int32_t CreateDomInstance(DomDocument& document) {
+  try {
+    auto node = std::make_shared<DomNodeImpl>();
+    node->kind = NodeKind::Document;
+    node->document = std::make_shared<DocumentState>();
+    document = DomDocument(std::move(node));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    document = DomDocument();
+    return DomOutOfMemory;
+  }
+}
+
+}  // namespace brenwick

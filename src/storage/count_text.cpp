@@ -1,0 +1,32 @@
+#include "storage/count_text.h"
+
+#include <limits>
+
+namespace brenwick {
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+int32_t CountFromText(const char* text) {
+  if (text == nullptr) return 0;
+  while (IsSpace(*text)) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  // Accumulate the magnitude in 64 bits and stop growing it once it is past
+  // every 32-bit value: further digits can only saturate.
+  constexpr int64_t Beyond = int64_t{std::numeric_limits<int32_t>::max()} + 2;
+  int64_t magnitude = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (magnitude < Beyond) magnitude = magnitude * 10 + (*text - '0');
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace brenwick

@@ -1,0 +1,171 @@
+#include "storage/text_dictionary.h"
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "dictionary/token_dictionary.h"
+#include "message/line_reader.h"
+#include "message/text_helpers.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_replacement.h"
+#include "storage/count_text.h"
+
+namespace brenwick {
+namespace {
+
+constexpr char Separator[] = "\t";
+
+// Collects output lines and hands them to the file in large writes.
+class LineWriter {
+ public:
+  explicit LineWriter(std::FILE* file) : file_(file) {}
+
+  void Append(const char* text, size_t length) {
+    if (length > sizeof buffer_ - used_) Flush();
+    if (length > sizeof buffer_) {
+      Write(text, length);
+      return;
+    }
+    std::memcpy(buffer_ + used_, text, length);
+    used_ += length;
+  }
+
+  // The count as a signed decimal: optional "-", no padding, "0" for zero.
+  void AppendCount(int32_t count) {
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, count);
+    Append(text, static_cast<size_t>(result.ptr - text));
+  }
+
+  // The header and entry lines share one shape: first TAB spam TAB ham CR LF.
+  void AppendLine(const char* first, size_t length, int32_t spam, int32_t ham) {
+    Append(first, length);
+    Append("\t", 1);
+    AppendCount(spam);
+    Append("\t", 1);
+    AppendCount(ham);
+    Append("\r\n", 2);
+  }
+
+  // Returns true when every write so far succeeded.
+  bool Flush() {
+    Write(buffer_, used_);
+    used_ = 0;
+    return ok_;
+  }
+
+ private:
+  // After the first failure nothing more is written, so errno keeps the
+  // reason of that failure for the report.
+  void Write(const char* text, size_t length) {
+    if (ok_ && length > 0 && std::fwrite(text, 1, length, file_) != length) ok_ = false;
+  }
+
+  static constexpr size_t BufferSize = 64 * 1024;
+  std::FILE* file_;
+  bool ok_ = true;
+  size_t used_ = 0;
+  char buffer_[BufferSize];
+};
+
+// Drops a final LF and a CR before it.
+void StripLineEnd(char* line) {
+  size_t length = std::strlen(line);
+  if (length == 0 || line[length - 1] != '\n') return;
+  line[--length] = '\0';
+  if (length > 0 && line[length - 1] == '\r') line[length - 1] = '\0';
+}
+
+// Field `field` of line as a count. The count text buffer keeps its previous
+// content when the field is missing, as GetField leaves it.
+int32_t CountField(const char* line, int32_t field, char (&countText)[CountTextSize]) {
+  GetField(line, Separator, field, countText, static_cast<int32_t>(sizeof countText));
+  return CountFromText(countText);
+}
+
+}  // namespace
+
+int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file) {
+  auto writer = std::make_unique<LineWriter>(file);
+  writer->AppendLine("Token", 5, dictionary.spamMessages, dictionary.hamMessages);
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    if (entry.inUse != 1 || entry.text == nullptr) continue;
+    writer->AppendLine(entry.text, std::strlen(entry.text), entry.spamCount, entry.hamCount);
+  }
+  return writer->Flush() ? 1 : 0;
+}
+
+int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader) {
+  char line[LineBufferSize];
+  char token[TokenBufferSize];
+  // Starts empty, so a header without TAB reads as counts of 0.
+  char countText[CountTextSize] = "";
+
+  if (reader.ReadLine(line, sizeof line) == 0) {
+    dictionary.spamMessages = 0;
+    dictionary.hamMessages = 0;
+    return 0;
+  }
+  // The header's first field is not checked: any first line is the header.
+  StripLineEnd(line);
+  dictionary.spamMessages = CountField(line, 2, countText);
+  dictionary.hamMessages = CountField(line, 3, countText);
+
+  while (reader.ReadLine(line, sizeof line) != 0) {
+    StripLineEnd(line);
+    // A line without TAB holds no counts: it is not an entry.
+    if (std::strchr(line, '\t') == nullptr) continue;
+    // A token that does not fit leaves the buffer empty, and the line is skipped.
+    GetField(line, Separator, 1, token, static_cast<int32_t>(sizeof token));
+    if (token[0] == '\0') continue;
+    const int32_t spamCount = CountField(line, 2, countText);
+    const int32_t hamCount = CountField(line, 3, countText);
+    AddLoadedEntry(dictionary, token, static_cast<int32_t>(std::strlen(token)), hamCount,
+                   spamCount);
+  }
+  return 1;
+}
+
+int SaveTextDictionary(TokenDictionary& dictionary) {
+  FileReplacement replacement;
+  std::FILE* file = replacement.Open(dictionary.path);
+  bool saved = file != nullptr;
+  if (saved) {
+    // Commit also refuses a file whose writing failed, naming the reason.
+    WriteTextDictionary(dictionary, file);
+    saved = replacement.Commit();
+  }
+  if (!saved) {
+    Print("Saving Dictionary Failed: cannot write \"%s\" (%s)\n", dictionary.path,
+          replacement.ErrorText().c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int LoadTextDictionary(TokenDictionary& dictionary) {
+  const int64_t start = ClockMilliseconds();
+  std::FILE* file = nullptr;
+  OpenStream(&file, dictionary.path, "r");
+  if (file == nullptr) {
+    PrintText("\nLoading Dictionary Failed.\n");
+    return 0;
+  }
+  const auto reader = std::make_unique<LineReader>(file);
+  const int read = ReadTextDictionary(dictionary, *reader);
+  std::fclose(file);
+  if (read == 0) {
+    PrintText("\nEmpty dictionary loaded\n");
+    return 1;
+  }
+  const int64_t elapsed = ClockMilliseconds() - start;
+  PrintText("\nDictionary Load Status:\n");
+  Print("Time Taken: %ld milliseconds\n", static_cast<long>(elapsed));
+  Print("Dictionary Size: %ld tokens\n\n", static_cast<long>(dictionary.slotsUsed));
+  return 1;
+}
+
+}  // namespace brenwick

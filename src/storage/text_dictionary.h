@@ -1,0 +1,51 @@
+// The text dictionary file, the default on-disk form of a dictionary:
+//
+//   Token TAB spamMessages TAB hamMessages CR LF
+//   text TAB spamCount TAB hamCount CR LF        (one line per live entry)
+//
+// Counts are signed 32-bit decimals; spam comes before ham everywhere. There
+// is no quoting or escaping. The file has CR LF line ends on every platform,
+// and the reader accepts LF alone as well, so one file serves Linux and
+// Windows alike.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace brenwick {
+
+struct TokenDictionary;
+class LineReader;
+
+// Fixed buffers of the reader: a line is read in pieces of at most
+// LineBufferSize - 1 bytes, each piece handled as a line of its own; a token
+// of TokenBufferSize bytes or more does not fit and its line is skipped.
+inline constexpr size_t LineBufferSize = 1024;
+inline constexpr size_t TokenBufferSize = 64;
+inline constexpr size_t CountTextSize = 1024;
+
+// Writes the header and, in slot order, every in-use entry below slotsUsed.
+// Returns 1 when every write succeeded, else 0.
+int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file);
+
+// Reads a text dictionary into the dictionary, which the caller has emptied:
+// the header's counts become the message counts (0 when it has no TAB), each
+// further line with a TAB and a token of 1 to 63 bytes goes to AddLoadedEntry
+// (the first line of a token wins), other lines are skipped. Counts are read
+// with CountFromText. Returns 0 when there was nothing to read (both message
+// counts are then 0), else 1. Prints nothing itself.
+int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader);
+
+// Replaces the file at the dictionary's path with the dictionary, atomically:
+// a crash or a failed write leaves the old file in place. Prints nothing on
+// success. Returns 1 when saved; 0 when not, after printing one line that
+// names the path and the reason.
+int SaveTextDictionary(TokenDictionary& dictionary);
+
+// Loads the file at the dictionary's path into the emptied dictionary and
+// prints the load's status lines ("Empty dictionary loaded" for an empty
+// file). Returns 1 when the file was read, 0 when it could not be opened
+// ("Loading Dictionary Failed." printed; the dictionary stays empty).
+int LoadTextDictionary(TokenDictionary& dictionary);
+
+}  // namespace brenwick

@@ -1,0 +1,270 @@
+#include "storage/text_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+#include "dictionary/token_dictionary.h"
+#include "platform/console.h"
+#include "storage/scratch_folder_for_tests.h"
+#include "storage/storage_selection.h"
+
+namespace brenwick {
+namespace {
+
+using namespace std::string_literals;
+using testing_support::MaskTimes;
+using testing_support::ReadBytes;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+
+struct Entry {
+  std::string text;
+  int32_t spamCount;
+  int32_t hamCount;
+};
+
+std::string StatusLines(int32_t size) {
+  return "\nDictionary Load Status:\nTime Taken: N milliseconds\nDictionary Size: " +
+         std::to_string(size) + " tokens\n\n";
+}
+
+class TextDictionaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dictionary_ = std::make_unique<TokenDictionary>();
+    ResetDictionary(*dictionary_);
+  }
+  void TearDown() override { ResetDictionary(*dictionary_); }
+
+  TokenDictionary& dictionary() { return *dictionary_; }
+
+  // Loads the file at path into the emptied dictionary; returns the console
+  // text with timings masked.
+  std::string Load(const std::string& path, int* result = nullptr) {
+    ConsoleCapture capture;
+    ResetDictionary(dictionary());
+    SetDictionaryPath(dictionary(), path.c_str());
+    const int loaded = LoadTextDictionary(dictionary());
+    if (result != nullptr) *result = loaded;
+    return MaskTimes(capture.Text());
+  }
+
+  std::string LoadBytes(const std::string& bytes) {
+    const std::string path = folder_.Path("dict.txt");
+    WriteBytes(path, bytes);
+    return Load(path);
+  }
+
+  int Save(const std::string& path, std::string* output = nullptr) {
+    ConsoleCapture capture;
+    SetDictionaryPath(dictionary(), path.c_str());
+    const int saved = SaveTextDictionary(dictionary());
+    if (output != nullptr) *output = capture.Text();
+    return saved;
+  }
+
+  void ExpectEntries(const std::vector<Entry>& entries) {
+    ASSERT_EQ(dictionary().slotsUsed, static_cast<int32_t>(entries.size()));
+    for (size_t slot = 0; slot < entries.size(); ++slot) {
+      const TokenEntry& entry = dictionary().entries[slot];
+      SCOPED_TRACE("slot " + std::to_string(slot));
+      EXPECT_EQ(std::string(entry.text), entries[slot].text);
+      EXPECT_EQ(entry.spamCount, entries[slot].spamCount);
+      EXPECT_EQ(entry.hamCount, entries[slot].hamCount);
+      EXPECT_EQ(entry.inUse, 1);
+      EXPECT_EQ(IndexFind(dictionary().indexRoot, entries[slot].text), static_cast<int32_t>(slot));
+    }
+  }
+
+  ScratchFolder folder_;
+  std::unique_ptr<TokenDictionary> dictionary_;
+};
+
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  int32_t spamMessages, hamMessages;
+  std::vector<Entry> entries;
+};
+
+const std::string Token63(63, 'k');
+const std::string Token64(64, 'k');
+
+// clang-format off
+const LoadCase LoadCases[] = {
+    {"header only", "Token\t0\t0\r\n", 0, 0, {}},
+    {"header without line end", "Token\t5\t6", 5, 6, {}},
+    {"spam before ham",
+     "Token\t120\t80\r\nviagra\t40\t0\r\nmeeting\t2\t35\r\n",
+     120, 80, {{"viagra", 40, 0}, {"meeting", 2, 35}}},
+    {"LF line ends, last line without any", "Token\t1\t2\nabc\t3\t4\nlast\t5\t6", 1, 2,
+     {{"abc", 3, 4}, {"last", 5, 6}}},
+    {"the first line of a token wins", "Token\t1\t1\r\ndup\t1\t2\r\ndup\t9\t9\r\n", 1, 1,
+     {{"dup", 1, 2}}},
+    {"63-byte token loads, 64-byte token does not",
+     "Token\t1\t1\r\n" + Token63 + "\t1\t2\r\n" + Token64 + "\t3\t4\r\n", 1, 1,
+     {{Token63, 1, 2}}},
+    {"negative counts", "Token\t-5\t-6\r\nneg\t-1\t-2147483648\r\n", -5, -6, {{"neg", -1, Min}}},
+    {"counts beyond 32 bits saturate",
+     "Token\t99999999999\t-99999999999\r\nbig\t4294967297\t-4294967297\r\n", Max, Min,
+     {{"big", Max, Min}}},
+    {"one TAB: the last field serves twice", "Token\t3\r\nabc\t7\r\n", 3, 3, {{"abc", 7, 7}}},
+    {"header without TAB reads as 0", "garbage\r\nabc\t1\t2\r\n", 0, 0, {{"abc", 1, 2}}},
+    {"lines without TAB and empty tokens are skipped",
+     "Token\t1\t1\r\nnotab\r\n\r\n\t5\t5\r\nabc\t1\t2\r\n", 1, 1, {{"abc", 1, 2}}},
+    {"count text that is not a number is 0", "Token\tx\ty\r\nabc\t1x\t-\r\n", 0, 0,
+     {{"abc", 1, 0}}},
+    {"a NUL ends the text of a line", "Token\t1\t1\nab\0c\t1\t2\nxy\t3\0\t9\t4\n"s, 1, 1,
+     {{"xy", 3, 3}}},
+    {"a 10,000-byte token is skipped",
+     "Token\t1\t1\r\n" + std::string(10000, 'x') + "\t1\t2\r\nok\t1\t2\r\n", 1, 1,
+     {{"ok", 1, 2}}},
+    {"a long line is read in 1023-byte pieces",
+     "Token\t1\t1\r\n" + std::string(1023, 'y') + "tail\t4\t5\r\n", 1, 1, {{"tail", 4, 5}}},
+    {"a CR stays unless it ends the line", "Token\t1\t1\r\na\rb\t1\t2\r\nc\t3\t4\r\r\n", 1, 1,
+     {{"a\rb", 1, 2}, {"c", 3, 4}}},
+    {"Ctrl-Z is an ordinary byte", "Token\t1\t1\r\nz\x1Az\t1\t2\r\n\x1A\t3\t4\r\n", 1, 1,
+     {{"z\x1Az", 1, 2}, {"\x1A", 3, 4}}},
+    {"the token Z", "Token\t1\t1\r\nZ\t5\t6\r\n", 1, 1, {{"Z", 5, 6}}},
+    {"binary garbage", "\xff\xfe\t\x80\x01\t\x7f\r\n\0\0\t\xc3\n\x01\t\t\t\n"s, 0, 0,
+     {{"\x01", 0, 0}}},
+};
+// clang-format on
+
+TEST_F(TextDictionaryTest, LoadsHandMadeAndDamagedFiles) {
+  for (const LoadCase& c : LoadCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadBytes(c.bytes), StatusLines(static_cast<int32_t>(c.entries.size())));
+    EXPECT_EQ(dictionary().spamMessages, c.spamMessages);
+    EXPECT_EQ(dictionary().hamMessages, c.hamMessages);
+    ExpectEntries(c.entries);
+  }
+}
+
+TEST_F(TextDictionaryTest, AnEmptyFileIsAnEmptyDictionary) {
+  dictionary().spamMessages = 3;
+  EXPECT_EQ(LoadBytes(""), "\nEmpty dictionary loaded\n");
+  EXPECT_EQ(dictionary().spamMessages, 0);
+  EXPECT_EQ(dictionary().hamMessages, 0);
+  EXPECT_EQ(dictionary().slotsUsed, 0);
+}
+
+TEST_F(TextDictionaryTest, AFileThatCannotBeOpenedFailsTheLoad) {
+  int result = -1;
+  EXPECT_EQ(Load(folder_.Path("absent.txt"), &result), "\nLoading Dictionary Failed.\n");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Load(folder_.Folder().string(), &result), "\nLoading Dictionary Failed.\n");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(dictionary().slotsUsed, 0);
+}
+
+TEST_F(TextDictionaryTest, SavesLiveEntriesInSlotOrderAndLoadsThemBack) {
+  dictionary().spamMessages = 120;
+  dictionary().hamMessages = 80;
+  AddLoadedEntry(dictionary(), "viagra", 6, 0, 40);
+  AddLoadedEntry(dictionary(), "purged", 6, 1, 0);
+  AddLoadedEntry(dictionary(), "meeting", 7, 35, 2);
+  AddLoadedEntry(dictionary(), "minus", 5, Min, -7);
+  AddLoadedEntry(dictionary(), "Z", 1, 0, Max);
+  dictionary().entries[1].inUse = 0;
+  const std::string path = folder_.Path("dict.txt");
+  std::string output;
+  EXPECT_EQ(Save(path, &output), 1);
+  EXPECT_EQ(output, "");
+  const std::string expected =
+      "Token\t120\t80\r\nviagra\t40\t0\r\nmeeting\t2\t35\r\nminus\t-7\t-2147483648\r\n"
+      "Z\t2147483647\t0\r\n";
+  EXPECT_EQ(ReadBytes(path), expected);
+
+  EXPECT_EQ(Load(path), StatusLines(4));
+  EXPECT_EQ(dictionary().spamMessages, 120);
+  EXPECT_EQ(dictionary().hamMessages, 80);
+  ExpectEntries({{"viagra", 40, 0}, {"meeting", 2, 35}, {"minus", -7, Min}, {"Z", Max, 0}});
+  EXPECT_EQ(Save(path), 1);
+  EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(TextDictionaryTest, AnEmptyDictionarySavesAsTheHeaderAlone) {
+  const std::string path = folder_.Path("dict.txt");
+  WriteBytes(path, "Token\t1\t1\r\nold\t5\t5\r\n");
+  EXPECT_EQ(Save(path), 1);
+  EXPECT_EQ(ReadBytes(path), "Token\t0\t0\r\n");
+}
+
+TEST_F(TextDictionaryTest, KeepsTheFirst200000TokensOfALargerFile) {
+  std::string bytes = "Token\t7\t9\r\n";
+  char line[32];
+  for (int i = 0; i < 300000; ++i) {
+    bytes.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "w%d\t1\t2\r\n", i)));
+  }
+  EXPECT_EQ(LoadBytes(bytes),
+            "\nDictionary full: only the first 200000 tokens are loaded; the rest are left out.\n" +
+                StatusLines(DictionaryCapacity));
+  EXPECT_EQ(dictionary().slotsUsed, DictionaryCapacity);
+  EXPECT_STREQ(dictionary().entries[DictionaryCapacity - 1].text, "w199999");
+  EXPECT_EQ(IndexFind(dictionary().indexRoot, "w199999"), DictionaryCapacity - 1);
+  EXPECT_EQ(IndexFind(dictionary().indexRoot, "w200000"), -1);
+}
+
+// A save that cannot be completed says so in one line naming the path, and
+// the file that was there stays whole.
+TEST_F(TextDictionaryTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
+  AddLoadedEntry(dictionary(), "token", 5, 1, 2);
+  std::string output;
+  const std::string missing = folder_.Path("absent/dict.txt");
+  EXPECT_EQ(Save(missing, &output), 0);
+  EXPECT_EQ(output, "Saving Dictionary Failed: cannot write \"" + missing +
+                        "\" (No such file or directory)\n");
+
+  const std::string folderPath = folder_.Path("folder");
+  std::filesystem::create_directories(folderPath + "/inner");
+  EXPECT_EQ(Save(folderPath, &output), 0);
+  EXPECT_EQ(output.rfind("Saving Dictionary Failed: cannot write \"" + folderPath + "\" (", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(folderPath + "/inner"));
+}
+
+#ifndef _WIN32
+// A disk that fills up while the file is written (here: a file size limit).
+TEST_F(TextDictionaryTest, AFullDiskLeavesTheOldFileWhole) {
+  const std::string path = folder_.Path("dict.txt");
+  const std::string old = "Token\t1\t1\r\nold\t5\t5\r\n";
+  WriteBytes(path, old);
+  char text[16];
+  for (int i = 0; i < 20000; ++i) {
+    AddLoadedEntry(dictionary(), text, std::snprintf(text, sizeof text, "token%d", i), 3, 4);
+  }
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string output;
+  const int saved_result = Save(path, &output);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(saved_result, 0);
+  EXPECT_EQ(output, "Saving Dictionary Failed: cannot write \"" + path + "\" (File too large)\n");
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Folder()), {}), 1);
+}
+#endif
+
+}  // namespace
+}  // namespace brenwick

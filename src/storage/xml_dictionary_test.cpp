@@ -1,0 +1,344 @@
+#include "storage/xml_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dictionary/token_dictionary.h"
+#include "message/parsed_message.h"
+#include "platform/console.h"
+#include "storage/xml_parser_version.h"
+
+namespace brenwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Fixtures = BRENWICK_XML_FIXTURES;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class XmlDictionaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "brenwick-xml.XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    savedVersion_ = XmlParserVersion;
+    XmlParserVersion = 3;
+    dictionary_ = std::make_unique<TokenDictionary>();
+    ResetDictionary(*dictionary_);
+  }
+  void TearDown() override {
+    XmlParserVersion = savedVersion_;
+    fs::remove_all(folder_);
+  }
+
+  TokenDictionary& dictionary() { return *dictionary_; }
+  std::string File(const std::string& name) const { return (folder_ / name).string(); }
+
+  void UsePath(const std::string& path) {
+    ASSERT_LT(path.size(), sizeof dictionary().path);
+    std::strcpy(dictionary().path, path.c_str());
+  }
+  void Add(const std::string& text, int32_t ham, int32_t spam) {
+    AddLoadedEntry(dictionary(), text.c_str(), static_cast<int32_t>(text.size()), ham, spam);
+  }
+  // Empties the dictionary and loads it from path, as the storage selection does.
+  int Load(const std::string& path) {
+    ReleaseDictionaryQuietly();
+    InitDictionary(dictionary());
+    UsePath(path);
+    return LoadXmlDictionary(dictionary());
+  }
+  void ReleaseDictionaryQuietly() {
+    ConsoleCapture quiet;
+    ReleaseDictionary(dictionary());
+  }
+  // The entry of text, or null.
+  const TokenEntry* Find(const std::string& text) {
+    MessageToken token;
+    std::strncpy(token.text, text.c_str(), MaxTokenLength);
+    token.textLength = static_cast<int32_t>(text.size());
+    if (LookupToken(dictionary(), token) == 0) return nullptr;
+    for (int32_t slot = 0; slot < dictionary().slotsUsed; ++slot) {
+      const TokenEntry& entry = dictionary().entries[static_cast<size_t>(slot)];
+      if (entry.text != nullptr && text == entry.text) return &entry;
+    }
+    return nullptr;
+  }
+
+  ConsoleCapture console_;
+
+ private:
+  fs::path folder_;
+  int32_t savedVersion_ = 0;
+  std::unique_ptr<TokenDictionary> dictionary_;
+};
+
+std::string LoadOutput(size_t dots, int32_t slotsUsed) {
+  return "Loading Dictionary..\n" + std::string(dots, '.') + "\nLoading Dictionary Completed. (" +
+         std::to_string(slotsUsed) + ")\n";
+}
+
+TEST_F(XmlDictionaryTest, SavesTheBytesMsxmlWrites) {
+  dictionary().hamMessages = 2;
+  dictionary().spamMessages = 3;
+  Add("first", 10, 30);
+  Add("ab", 50, 50);  // too short to save
+  Add("purged", 7, 7);
+  Add("caf\xE9", 20, 40);
+  dictionary().entries[2].inUse = 0;
+  UsePath(File("d.xml"));
+  EXPECT_EQ(SaveXmlDictionary(dictionary()), 1);
+  EXPECT_EQ(console_.Take(), "");
+  EXPECT_EQ(ReadFile(File("d.xml")), ReadFile(Fixtures + "/msxml-written.xml"));
+
+  ASSERT_EQ(Load(Fixtures + "/msxml-written.xml"), 1);
+  EXPECT_EQ(console_.Take(), LoadOutput(2, 2));
+  EXPECT_EQ(dictionary().hamMessages, 2);
+  EXPECT_EQ(dictionary().spamMessages, 3);
+  ASSERT_NE(Find("caf\xE9"), nullptr);
+  EXPECT_EQ(Find("caf\xE9")->spamCount, 40);
+}
+
+TEST_F(XmlDictionaryTest, AnEmptyDictionarySavesItsCountsAndLoadsEmpty) {
+  UsePath(File("empty.xml"));
+  EXPECT_EQ(SaveXmlDictionary(dictionary()), 1);
+  EXPECT_EQ(ReadFile(File("empty.xml")), ReadFile(Fixtures + "/empty-dictionary.xml"));
+  console_.Take();
+  EXPECT_EQ(Load(File("empty.xml")), 1);
+  EXPECT_EQ(console_.Take(), LoadOutput(0, 0));
+  EXPECT_EQ(dictionary().slotsUsed, 0);
+}
+
+// Every token of 3 to 30 bytes that a tokenizer can make (no white space or
+// control byte at either end) comes back with its counts.
+TEST_F(XmlDictionaryTest, RoundTripKeepsEveryTokenOf3To30Bytes) {
+  std::vector<std::string> tokens;
+  unsigned next = 0;
+  for (size_t length = 3; length <= 30; ++length) {
+    for (int variant = 0; variant < 40; ++variant) {
+      std::string token;
+      for (size_t i = 0; i < length; ++i) {
+        // Inner bytes run through 0x01-0xFF; the ends through 0x21-0xFF.
+        const bool end = i == 0 || i + 1 == length;
+        token += static_cast<char>(end ? 0x21 + next % 0xDF : 1 + next % 0xFF);
+        next = next * 7 + 13;
+      }
+      // Control bytes but TAB, LF, CR cannot be held by XML; MSXML leaves them out.
+      for (char& c : token) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '_';
+      }
+      tokens.push_back(token);
+    }
+  }
+  tokens.push_back("&<>\"'");
+  tokens.push_back("]]>");
+  dictionary().hamMessages = 123;
+  dictionary().spamMessages = 456;
+  int32_t count = 3;
+  for (const std::string& token : tokens) Add(token, count++, 1);
+  const int32_t saved = dictionary().slotsUsed;
+  UsePath(File("round.xml"));
+  ASSERT_EQ(SaveXmlDictionary(dictionary()), 1);
+  console_.Take();
+
+  ASSERT_EQ(Load(File("round.xml")), 1);
+  EXPECT_EQ(console_.Take(), LoadOutput(static_cast<size_t>(saved), saved));
+  EXPECT_EQ(dictionary().hamMessages, 123);
+  EXPECT_EQ(dictionary().spamMessages, 456);
+  count = 3;
+  for (const std::string& token : tokens) {
+    const TokenEntry* entry = Find(token);
+    ASSERT_NE(entry, nullptr) << token;
+    EXPECT_EQ(entry->hamCount, count++) << token;
+    EXPECT_EQ(entry->spamCount, 1) << token;
+  }
+}
+
+TEST_F(XmlDictionaryTest, WhiteSpaceAtTheEndsOfATokenIsTrimmedOnLoad) {
+  Add("word ", 3, 0);
+  Add(" \tpadded\r\n", 3, 0);
+  Add("\x01\x02\x03", 3, 0);
+  UsePath(File("trim.xml"));
+  ASSERT_EQ(SaveXmlDictionary(dictionary()), 1);
+  EXPECT_EQ(ReadFile(File("trim.xml")),
+            "<ELEMENTS><ENTRIES W=\"0\" B=\"0\"><E W=\"3\" B=\"0\">word </E>"
+            "<E W=\"3\" B=\"0\"> \tpadded&#13;\n</E><E W=\"3\" B=\"0\"/></ENTRIES></ELEMENTS>\n");
+  console_.Take();
+  ASSERT_EQ(Load(File("trim.xml")), 1);
+  EXPECT_EQ(console_.Take(), LoadOutput(2, 2));
+  EXPECT_NE(Find("word"), nullptr);
+  EXPECT_NE(Find("padded"), nullptr);
+}
+
+TEST_F(XmlDictionaryTest, LoadAppliesItsFilters) {
+  ASSERT_EQ(Load(Fixtures + "/load-filters.xml"), 1);
+  // Dots: every entry handed on, the duplicate included; not the dropped ones.
+  EXPECT_EQ(console_.Take(), LoadOutput(12, 11));
+  EXPECT_EQ(dictionary().hamMessages, 12);
+  EXPECT_EQ(dictionary().spamMessages, 7);
+  struct Expected {
+    const char* text;
+    int32_t ham;
+    int32_t spam;
+  };
+  const Expected loaded[] = {
+      {"spamonly", 0, 3},
+      {"hamish", 2, 1},
+      {"abc", 5, 5},
+      {"abcdefghijklmnopqrstuvwxyz0123", 4, 4},
+      {"nodigits", 0, 7},
+      {"negative", -5, 9},
+      {"saturated", INT32_MAX, 5},
+      {"widesum", INT32_MAX, INT32_MAX},
+      {"padded", 3, 0},
+      {"caf\xE9&<more>", 3, 0},
+      {"nested", 1, 2},
+  };
+  for (const Expected& e : loaded) {
+    const TokenEntry* entry = Find(e.text);
+    ASSERT_NE(entry, nullptr) << e.text;
+    EXPECT_EQ(entry->hamCount, e.ham) << e.text;
+    EXPECT_EQ(entry->spamCount, e.spam) << e.text;
+  }
+  for (const char* dropped : {"rare", "ab", "lowercase", "outside"}) {
+    EXPECT_EQ(Find(dropped), nullptr) << dropped;
+  }
+  EXPECT_EQ(dictionary().slotsUsed, 11);
+}
+
+TEST_F(XmlDictionaryTest, ReportsAFileThatCannotBeRead) {
+  struct Case {
+    std::string bytes;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"",
+       "Error:\nCode = 0xc00ce558\nSource = Line : 1; Char : 1\n"
+       "Error Description = XML document must have a top level element.\n"},
+      {"<ELEMENTS>\n<ENTRIES W=\"1\" B=\"1\">\n</ELEMENTS>",
+       "Error:\nCode = 0xc00ce56d\nSource = Line : 3; Char : 3\n"
+       "Error Description = Start-end tags mismatch\n"},
+      {"<!DOCTYPE ELEMENTS [<!ENTITY t \"tok\">]><ELEMENTS><ENTRIES W=\"1\" B=\"1\">"
+       "<E W=\"3\" B=\"3\">&t;</E></ENTRIES></ELEMENTS>",
+       "Error:\nCode = 0x80004005\nSource = Line : 1; Char : 11\n"
+       "Error Description = DTD is prohibited.\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(File("bad.xml"), c.bytes);
+    dictionary().groupLimit = 0;
+    dictionary().groupCount = 5;
+    EXPECT_EQ(Load(File("bad.xml")), 0) << c.bytes;
+    EXPECT_EQ(console_.Take(), std::string("Loading Dictionary..\n") + c.report) << c.bytes;
+    EXPECT_EQ(dictionary().slotsUsed, 0);
+    EXPECT_EQ(dictionary().groupLimit, 1);
+    EXPECT_EQ(dictionary().groupCount, 0);
+    EXPECT_FALSE(dictionary().xmlDocument);
+  }
+  EXPECT_EQ(Load(File("missing.xml")), 0);
+  EXPECT_EQ(console_.Take(),
+            "Loading Dictionary..\nError:\nCode = 0x80004005\nSource = Line : 0; Char : 0\n"
+            "Error Description = The file cannot be read: No such file or directory\n");
+}
+
+TEST_F(XmlDictionaryTest, AFileWithoutHeaderOrCountsFailsClearly) {
+  struct Case {
+    const char* bytes;
+    const char* output;
+    int32_t slotsUsed;
+  };
+  const Case cases[] = {
+      {"<ROOT><E W=\"3\" B=\"3\">token</E></ROOT>",
+       "Loading Dictionary..\n"
+       "Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n"
+       "Loading Dictionary Failed. (0)\n",
+       0},
+      {"<ELEMENTS><ENTRIES W=\"3\"><E W=\"3\" B=\"3\">token</E></ENTRIES></ELEMENTS>",
+       "Loading Dictionary..\n"
+       "Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n"
+       "Loading Dictionary Failed. (0)\n",
+       0},
+      {"<ELEMENTS><ENTRIES W=\"1\" B=\"2\"><E W=\"3\" B=\"3\">first</E><E W=\"1\" B=\"1\">x</E>"
+       "<E W=\"3\">second</E><E W=\"3\" B=\"3\">third</E></ENTRIES></ELEMENTS>",
+       "Loading Dictionary..\n.\nError: entry 3 has no W or B attribute.\n"
+       "Loading Dictionary Failed. (1)\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    WriteFile(File("partial.xml"), c.bytes);
+    EXPECT_EQ(Load(File("partial.xml")), 0) << c.bytes;
+    EXPECT_EQ(console_.Take(), c.output) << c.bytes;
+    EXPECT_EQ(dictionary().slotsUsed, c.slotsUsed) << c.bytes;
+    EXPECT_FALSE(dictionary().xmlDocument);
+    EXPECT_FALSE(dictionary().xmlEntryList);
+  }
+  EXPECT_NE(Find("first"), nullptr);
+}
+
+TEST_F(XmlDictionaryTest, VersionsWithoutADocumentClassLoadAndSaveNothing) {
+  for (int32_t version : {4, 6}) {
+    XmlParserVersion = version;
+    WriteFile(File("kept.xml"), "<OLD/>");
+    UsePath(File("kept.xml"));
+    Add("token", 3, 3);
+    EXPECT_EQ(SaveXmlDictionary(dictionary()), 0);
+    EXPECT_EQ(console_.Take(), "XML Lib error or COM not Init\n");
+    EXPECT_EQ(ReadFile(File("kept.xml")), "<OLD/>");
+
+    EXPECT_EQ(Load(Fixtures + "/msxml-written.xml"), 0);
+    EXPECT_EQ(console_.Take(),
+              "Loading Dictionary..\nError:\nCode = 80004003\nCode meaning = Invalid pointer\n"
+              "Source = (null)\nError Description = (null)\n");
+    EXPECT_EQ(dictionary().slotsUsed, 0);
+  }
+}
+
+TEST_F(XmlDictionaryTest, ASaveThatCannotWriteReportsAndKeepsNothingHalfWritten) {
+  Add("token", 3, 3);
+  UsePath(File("no-such-folder/d.xml"));
+  EXPECT_EQ(SaveXmlDictionary(dictionary()), 0);
+  EXPECT_EQ(console_.Take(),
+            "Error:\nCode = 80070003\nCode meaning = The system cannot find the path specified.\n"
+            "Source = XML DOM\nError Description = Cannot write " +
+                File("no-such-folder/d.xml") + ": No such file or directory\n");
+}
+
+TEST_F(XmlDictionaryTest, KeepsTheFirstTokensWhenTheFileHoldsMoreThanFit) {
+  std::string bytes = "<ELEMENTS><ENTRIES W=\"1\" B=\"1\">";
+  const int32_t entries = DictionaryCapacity + 2;
+  for (int32_t i = 0; i < entries; ++i) {
+    bytes += "<E W=\"3\" B=\"0\">t" + std::to_string(i) + "x</E>";
+  }
+  bytes += "</ENTRIES></ELEMENTS>";
+  WriteFile(File("big.xml"), bytes);
+  EXPECT_EQ(Load(File("big.xml")), 1);
+  const std::string output = console_.Take();
+  EXPECT_EQ(dictionary().slotsUsed, DictionaryCapacity);
+  EXPECT_NE(Find("t199999x"), nullptr);
+  EXPECT_EQ(Find("t200000x"), nullptr);
+  // The dots of the entries that found no room follow the one notice.
+  EXPECT_EQ(output, "Loading Dictionary..\n" + std::string(DictionaryCapacity, '.') +
+                        "\nDictionary full: only the first 200000 tokens are loaded; the rest "
+                        "are left out.\n..\nLoading Dictionary Completed. (200000)\n");
+}
+
+}  // namespace
+}  // namespace brenwick

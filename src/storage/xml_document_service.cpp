@@ -1,0 +1,57 @@
+#include "storage/xml_document_service.h"
+
+#include <cstdio>
+
+#include "platform/console.h"
+#include "storage/com_error_report.h"
+#include "storage/dom_text.h"
+#include "storage/error_event.h"
+#include "storage/xml_parser_version.h"
+
+namespace brenwick {
+namespace {
+
+constexpr size_t CreationMessageSize = 512;
+
+void PrintParseErrorReport(const DomParseError& error) {
+  const std::string reason = AnsiText(error.Reason());
+  PrintText("Error:\n");
+  Print("Code = 0x%x\n", static_cast<unsigned>(error.ErrorCode()));
+  const long position = error.LinePosition();
+  const long line = error.Line();
+  Print("Source = Line : %ld; Char : %ld\n", line, position);
+  Print("Error Description = %s\n", reason.c_str());
+}
+
+}  // namespace
+
+DomDocument CreateDomDocument(const char* failureText) {
+  DomDocument document;
+  int32_t outcome = 0;
+  // Only version 3 has a document class; 4 and 6 make none and say nothing.
+  if (ChooseXmlParserVersion() == 3) outcome = CreateDomInstance(document);
+  if (outcome < 0) {
+    char message[CreationMessageSize];
+    std::snprintf(message, sizeof message, "[%d] Error creating DOM instance",
+                  static_cast<int>(outcome));
+    LogErrorEvent(message);
+    if (failureText != nullptr && failureText[0] != '\0') Print("%s\n", failureText);
+    return DomDocument();
+  }
+  return document;
+}
+
+DomNode LoadDomDocument(const DomDocument& document, const char* path) {
+  try {
+    const WideText source(path);
+    if (document.Load(source.View())) return document.DocumentElement();
+    PrintParseErrorReport(document.ParseError());
+  } catch (const DomError& error) {
+    PrintComErrorReport(error);
+  } catch (...) {
+    PrintText("Error: Unknown Error\n");
+  }
+  return DomNode();
+}
+
+}  // namespace brenwick

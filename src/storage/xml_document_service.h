@@ -1,0 +1,26 @@
+// The XML document service: empty DOM documents of the configured parser
+// version, and documents loaded from files with the reasons a load failed.
+// Everything here reports on standard output and answers failures with a
+// null handle; nothing raises.
+#pragma once
+
+#include "platform/xml_dom.h"
+
+namespace brenwick {
+
+// What the XML dictionary file says when no document can be created.
+inline constexpr const char* XmlLibraryFailureText = "Unable to load MSXML Library";
+
+// A new, empty document of the parser version chosen for the process, or
+// null. Versions 4 and 6 have no document class: null, silently. A failed
+// creation writes the "[%d] Error creating DOM instance" event and prints
+// failureText (when present and not empty) on a line of its own.
+DomDocument CreateDomDocument(const char* failureText);
+
+// Loads the file at path (ANSI code page) into document and returns its root
+// element. Null when the document is null (COM error report), the file
+// cannot be read or is not well-formed (parse-error report), or a DOM call
+// fails (COM error report).
+DomNode LoadDomDocument(const DomDocument& document, const char* path);
+
+}  // namespace brenwick

@@ -1,0 +1,140 @@
+#include "storage/xml_document_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/console.h"
+#include "platform/event_log.h"
+#include "storage/com_error_report.h"
+#include "storage/error_event.h"
+#include "storage/xml_parser_version.h"
+
+namespace brenwick {
+namespace {
+
+TEST(XmlParserVersionTest, TheFirstCharacterChooses) {
+  struct Case {
+    const char* value;
+    int32_t version;
+  };
+  const Case cases[] = {{"3", 3}, {"30", 3}, {"5", 3},  {"4", 4},  {"4.0", 4},  {"6.0", 6},
+                        {"6", 6}, {"", 3},   {" 4", 3}, {"x6", 3}, {nullptr, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(XmlParserVersionFor(c.value), c.version) << (c.value ? c.value : "(absent)");
+  }
+}
+
+TEST(XmlParserVersionTest, TheFirstChoiceHolds) {
+  const int32_t saved = XmlParserVersion;
+  XmlParserVersion = 0;
+  EXPECT_EQ(ChooseXmlParserVersion(), 3);  // no registry value here
+  XmlParserVersion = 6;
+  EXPECT_EQ(ChooseXmlParserVersion(), 6);
+  XmlParserVersion = saved;
+}
+
+TEST(ComErrorReportTest, DescribesCodes) {
+  struct Case {
+    uint32_t code;
+    const char* meaning;
+  };
+  const Case cases[] = {
+      {0x80040201, "IDispatch error #1"},
+      {0x80040200, "Unknown error 0x80040200"},
+      {0x8004FFFF, "IDispatch error #65023"},
+      {0x80050000, "Unknown error 0x80050000"},
+      {0x12345678, "Unknown error 0x12345678"},
+      {0x80004003, "Invalid pointer"},
+      {0x80004005, "Unspecified error"},
+      {0x80070003, "The system cannot find the path specified."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescribeComError(static_cast<int32_t>(c.code)), c.meaning) << std::hex << c.code;
+  }
+}
+
+TEST(ComErrorReportTest, PrintsFiveLinesAndKeepsTheMeaning) {
+  ConsoleCapture console;
+  DomError error;
+  error.code = DomInvalidPointer;
+  PrintComErrorReport(error);
+  EXPECT_EQ(console.Take(),
+            "Error:\nCode = 80004003\nCode meaning = Invalid pointer\nSource = (null)\n"
+            "Error Description = (null)\n");
+  EXPECT_EQ(error.meaning, "Invalid pointer");
+
+  DomError described;
+  described.code = 0x00000001;
+  described.source = "XML DOM";
+  described.description = "what went wrong";
+  described.meaning = "made before";
+  PrintComErrorReport(described);
+  EXPECT_EQ(console.Take(),
+            "Error:\nCode = 00000001\nCode meaning = made before\nSource = XML DOM\n"
+            "Error Description = what went wrong\n");
+}
+
+TEST(ErrorEventTest, WritesOneInformationEntryWithBothStrings) {
+  EventLogCapture events;
+  errno = 2;
+  LogErrorEvent("[-2147467261] Error creating DOM instance");
+  ASSERT_EQ(events.Entries().size(), 1u);
+  const EventLogEntry& entry = events.Entries()[0];
+  EXPECT_EQ(entry.source, "Quillmere");
+  EXPECT_EQ(entry.type, 4);
+  EXPECT_EQ(entry.category, 0);
+  EXPECT_EQ(entry.eventId, 1073741825u);
+  EXPECT_EQ(entry.strings, (std::vector<std::string>{"Quillmere Bayesian Utility error: 2",
+                                                     "[-2147467261] Error creating DOM instance"}));
+}
+
+class XmlDocumentServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = XmlParserVersion;
+    XmlParserVersion = 3;
+  }
+  void TearDown() override { XmlParserVersion = saved_; }
+
+  ConsoleCapture console_;
+  EventLogCapture events_;
+
+ private:
+  int32_t saved_ = 0;
+};
+
+TEST_F(XmlDocumentServiceTest, CreatesDocumentsOfVersion3Only) {
+  EXPECT_TRUE(CreateDomDocument(XmlLibraryFailureText));
+  for (int32_t version : {4, 6}) {
+    XmlParserVersion = version;
+    EXPECT_FALSE(CreateDomDocument(XmlLibraryFailureText));
+  }
+  EXPECT_EQ(console_.Take(), "");
+  EXPECT_TRUE(events_.Entries().empty());
+}
+
+TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / "brenwick-service-root.xml";
+  std::ofstream(path) << "<anything><E/></anything>";
+  const DomDocument document = CreateDomDocument(XmlLibraryFailureText);
+  const DomNode root = LoadDomDocument(document, path.c_str());
+  fs::remove(path);
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root.SelectSingleNode(u"E"));
+  EXPECT_EQ(console_.Take(), "");
+}
+
+TEST_F(XmlDocumentServiceTest, LoadThroughANullDocumentGivesTheComErrorReport) {
+  EXPECT_FALSE(LoadDomDocument(DomDocument(), "d.xml"));
+  EXPECT_EQ(console_.Take(),
+            "Error:\nCode = 80004003\nCode meaning = Invalid pointer\nSource = (null)\n"
+            "Error Description = (null)\n");
+}
+
+}  // namespace
+}  // namespace brenwick

@@ -1,0 +1,26 @@
+#include "storage/xml_parser_version.h"
+
+#include "settings/registry_access.h"
+
+namespace brenwick {
+
+int32_t XmlParserVersion = 0;
+
+int32_t XmlParserVersionFor(const char* value) {
+  if (value == nullptr) return 3;
+  if (value[0] == '4') return 4;
+  if (value[0] == '6') return 6;
+  return 3;
+}
+
+int32_t ChooseXmlParserVersion() {
+  if (XmlParserVersion == 0) {
+    char value[XmlVersionValueSize] = {};
+    const bool read =
+        ReadRegistryString(XmlVersionKeyPath, XmlVersionValueName, value, XmlVersionValueSize) != 0;
+    XmlParserVersion = XmlParserVersionFor(read ? value : nullptr);
+  }
+  return XmlParserVersion;
+}
+
+}  // namespace brenwick
