@@ -1,8 +1,8 @@
 #include "cli/training.h"
 
-#include <cstring>
 #include <memory>
 
+#include "cli/dictionary_update.h"
 #include "cli/folder_walk.h"
 #include "dictionary/purge.h"
 #include "dictionary/token_dictionary.h"
@@ -68,16 +68,6 @@ void TrainFromSide(TokenDictionary& dictionary, ParsedMessage& message, FolderSi
   }
 }
 
-bool CopyDictionaryPath(TokenDictionary& dictionary, const char* path) {
-  if (std::strlen(path) >= sizeof dictionary.path) {
-    Print("Dictionary path too long (more than %ld characters): %s\n",
-          static_cast<long>(sizeof dictionary.path - 1), path);
-    return false;
-  }
-  std::strcpy(dictionary.path, path);
-  return true;
-}
-
 }  // namespace
 
 int32_t CountFolderEntries(const char* folder) {
@@ -136,7 +126,7 @@ int CreateDictionary(const char* spamFolder, const char* hamFolder, const char* 
   TokenDictionary& dictionary = Dictionary();
   dictionary.groupLimit = 1;
   dictionary.groupCount = 0;
-  if (!CopyDictionaryPath(dictionary, dictionaryPath)) return 1;
+  if (SetDictionaryPath(dictionary, dictionaryPath) != 1) return 1;
   ResetDictionary(dictionary);
   dictionary.addMode = 0;
 
@@ -160,8 +150,8 @@ int MergeDictionary(const char* spamFolder, const char* hamFolder, const char* d
   TokenDictionary& dictionary = Dictionary();
   dictionary.groupLimit = 1;
   dictionary.groupCount = 0;
-  if (!CopyDictionaryPath(dictionary, dictionaryPath)) return 1;
-  OpenDictionary(dictionaryPath);
+  // A refused file is not released either: in training mode that would save.
+  if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge")) return 1;
   TrainFromFolders(dictionary, spamFolder, hamFolder);
   SaveDictionary(dictionary);
   ReleaseDictionary(dictionary);
