@@ -18,7 +18,9 @@ constexpr std::array<int8_t, 256> MakeTable() {
   for (int8_t value = 0; value < 64; ++value) {
     table[static_cast<unsigned char>(alphabet[value])] = value;
   }
-  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<unsigned char>(c)] = Space;
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+    table[static_cast<unsigned char>(c)] = Space;
+  }
   table['='] = Pad;
   table[0] = End;
   return table;
@@ -49,12 +51,6 @@ int32_t DecodeBase64(const char* input, char* output, int32_t outputSize) {
     output[0] = '\0';
     return -1;
   };
-  // Stores one completed byte, when it leaves room for the terminator.
-  const auto emit = [&](uint8_t byte) {
-    if (count >= capacity) return false;
-    output[count++] = static_cast<char>(byte);
-    return true;
-  };
 
   for (;;) {
     const int8_t value = SkipSpace(input);
@@ -79,18 +75,15 @@ int32_t DecodeBase64(const char* input, char* output, int32_t outputSize) {
     }
     group = (group << 6) | static_cast<uint32_t>(value);
     ++held;
-    bool fits = true;
-    switch (held) {
-      case 2: fits = emit(static_cast<uint8_t>(group >> 4)); break;
-      case 3: fits = emit(static_cast<uint8_t>(group >> 2)); break;
-      case 4:
-        fits = emit(static_cast<uint8_t>(group));
-        group = 0;
-        held = 0;
-        break;
-      default: break;
+    if (held == 1) continue;
+    // The second, third and fourth character of a group each complete a
+    // byte, which must leave room for the terminator.
+    if (count >= capacity) return fail();
+    output[count++] = static_cast<char>(static_cast<uint8_t>(group >> (2 * (4 - held))));
+    if (held == 4) {
+      group = 0;
+      held = 0;
     }
-    if (!fits) return fail();
   }
   output[count] = '\0';
   return count;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,8 +68,7 @@ TEST(Corpus, ReadsAndTokenizesEveryMessage) {
     ASSERT_LT(file.size(), sizeof message->path) << file;
     std::strcpy(message->path, file.c_str());
     ASSERT_EQ(ReadMessage(*message), 1) << file;
-    ASSERT_EQ(message->textLength, static_cast<int32_t>(std::strlen(message->messageText)))
-        << file;
+    ASSERT_EQ(message->textLength, static_cast<int32_t>(std::strlen(message->messageText))) << file;
     ASSERT_LT(message->textLength, MessageTextLimit) << file;
 
     // A text in memory reads as the file does.

@@ -34,14 +34,14 @@ TEST(DecodeBase64, DecodesValidLinesAndRefusesMalformedOnes) {
       {"\r\n", 0, ""},
       {"AA==", 1, ""},  // a decoded NUL: the string ends there
       // Malformed: an empty string, never part of the line.
-      {"QR==", -1, ""},      // leftover bits of the last character not zero
+      {"QR==", -1, ""},  // leftover bits of the last character not zero
       {"QUJ=", -1, ""},
-      {"QQ=", -1, ""},       // second pad missing
+      {"QQ=", -1, ""},  // second pad missing
       {"QQ=x", -1, ""},
-      {"QQ==x", -1, ""},     // data after the pad
+      {"QQ==x", -1, ""},  // data after the pad
       {"QUI=QUI=", -1, ""},
-      {"Q===", -1, ""},      // pad as second character
-      {"=QQQ", -1, ""},      // pad as first character
+      {"Q===", -1, ""},  // pad as second character
+      {"=QQQ", -1, ""},  // pad as first character
       {"QUJD=", -1, ""},
       {"SGVsbG", -1, ""},    // group cut off by the end
       {"SGVsbG8*", -1, ""},  // stray character
@@ -87,8 +87,7 @@ TEST(DecodeBase64, RoundTripsEncodedBytes) {
     }
     encoded += "\r\n";
     char output[ReaderBufferSize];
-    ASSERT_EQ(DecodeBase64(encoded.c_str(), output, ReaderBufferSize),
-              static_cast<int32_t>(length))
+    ASSERT_EQ(DecodeBase64(encoded.c_str(), output, ReaderBufferSize), static_cast<int32_t>(length))
         << encoded;
     EXPECT_EQ(std::string(output), bytes) << encoded;
   }
@@ -129,12 +128,12 @@ TEST(DecodeQuotedPrintable, DecodesEscapesAndDropsStrayEquals) {
       {"=3D", "="},
       {"soft=\r\n", "soft\r\n"},  // a soft line break keeps its line end
       {"soft=\n", "soft\n"},
-      {"a=", "a="},               // "=" as the very last byte stays
+      {"a=", "a="},  // "=" as the very last byte stays
       {"a=4\n", "a4\n"},
       {"=ZZ", "ZZ"},
       {"==41", "A"},
       {"x=a", "xa"},
-      {"a=00b", "a"},             // a decoded NUL ends the string
+      {"a=00b", "a"},  // a decoded NUL ends the string
       {"plain text\n", "plain text\n"},
       {"", ""},
   };

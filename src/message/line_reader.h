@@ -35,8 +35,8 @@ class LineReader {
   bool Fill();
 
   static constexpr size_t BufferSize = 16384;
-  std::FILE* file_;     // null when reading from memory
-  const char* data_;    // buffer_ for a file, else the text
+  std::FILE* file_;   // null when reading from memory
+  const char* data_;  // buffer_ for a file, else the text
   size_t position_ = 0;
   size_t length_ = 0;
   bool atEnd_ = false;

@@ -109,7 +109,8 @@ class MessageLines {
       case TransferEncoding::Base64:
         DecodeBase64(line, decoded_, LineSize);
         return decoded_;
-      case TransferEncoding::None: break;
+      case TransferEncoding::None:
+        break;
     }
     return line;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,8 +41,8 @@ TEST(ReadMessage, HeaderAndSinglePartRules) {
       {"the last subject wins", "Subject: first\nSubject: second\n\nbody\n", "second\nbody\n"},
       {"header names ignore case", "SUBJECT: Loud\n\nbody\n", "Loud\nbody\n"},
       {"no space after the colon", "Subject:Hello\n\nbody\n", "body\n"},
-      {"a last header line without line end is not processed",
-       "Subject: kept\nSubject: lost", "kept\n"},
+      {"a last header line without line end is not processed", "Subject: kept\nSubject: lost",
+       "kept\n"},
       {"the header ends at the blank line", "Subject: a\n\nSubject: b\n", "a\nSubject: b\n"},
       {"a line opening with CR ends the header too", "Subject: a\n\rx\nbody\n", "a\nbody\n"},
       {"the body's last line without line end is kept", "Subject: a\n\nlast", "a\nlast"},
@@ -54,8 +55,7 @@ TEST(ReadMessage, HeaderAndSinglePartRules) {
        "Content-Transfer-Encoding: quoted-printable; x=base64\n\n=41\n", "A\n"},
       {"the last encoding line counts",
        "Content-Transfer-Encoding: base64\nContent-Transfer-Encoding: 7bit\n\n=41\n", "=41\n"},
-      {"single-part HTML keeps its tags", "Content-Type: text/html\n\n<p>Hi</p>\n",
-       "<p>Hi</p>\n"},
+      {"single-part HTML keeps its tags", "Content-Type: text/html\n\n<p>Hi</p>\n", "<p>Hi</p>\n"},
       {"a boundary without multipart is ignored",
        "Content-Type: text/plain; boundary=\"b\"\n\n--b\nx\n", "--b\nx\n"},
       {"a boundary before the multipart line is ignored",
@@ -63,7 +63,11 @@ TEST(ReadMessage, HeaderAndSinglePartRules) {
        "--early\n\nx\n"},
       {"multipart without a boundary is single-part", "Content-Type: multipart/mixed\n\nx\n",
        "x\n"},
-      {"a Ctrl-Z byte is text", "\nab\x1A" "cd\n", "ab\x1A" "cd\n"},
+      {"a Ctrl-Z byte is text",
+       "\nab\x1A"
+       "cd\n",
+       "ab\x1A"
+       "cd\n"},
       {"a NUL byte ends its line's text", std::string("\nab\0cd\nef\n", 10), "abef\n"},
   };
   for (const ReadCase& c : cases) EXPECT_EQ(ReadText(c.message), c.text) << c.what;
@@ -128,9 +132,8 @@ TEST(ReadMessage, MultipartRules) {
 std::string NestedAlternatives(int levels) {
   std::string body;
   for (int level = 1; level < levels; ++level) {
-    body += "--b" + std::to_string(level) +
-            "\nContent-Type: multipart/alternative; boundary=\"b" + std::to_string(level + 1) +
-            "\"\n\n";
+    body += "--b" + std::to_string(level) + "\nContent-Type: multipart/alternative; boundary=\"b" +
+            std::to_string(level + 1) + "\"\n\n";
   }
   body += "--b" + std::to_string(levels) + "\nContent-Type: text/plain\n\ndeep\n";
   for (int level = levels; level >= 1; --level) body += "--b" + std::to_string(level) + "--\n";
@@ -160,7 +163,8 @@ TEST(ReadMessage, ReadsBoundariesWhoseDelimitersFit) {
   const std::string inner(252, 'i');
   EXPECT_EQ(ReadText(Multipart("multipart/mixed; boundary=b",
                                "--b\nContent-Type: multipart/alternative; boundary=\"" + inner +
-                                   "\"\n\n--" + inner + "\nContent-Type: text/plain\n\nlost\n"
+                                   "\"\n\n--" + inner +
+                                   "\nContent-Type: text/plain\n\nlost\n"
                                    "--b\nContent-Type: text/plain\n\nkept\n--b--\n")),
             "S\nkept\n");
 }

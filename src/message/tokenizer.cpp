@@ -20,7 +20,9 @@ using SeparatorTable = std::array<bool, 256>;
 
 constexpr SeparatorTable MakeSeparators(bool tabSeparates) {
   SeparatorTable table{};
-  for (const char c : {'\0', '\r', '\n', ' ', '<', '>'}) table[static_cast<unsigned char>(c)] = true;
+  for (const char c : {'\0', '\r', '\n', ' ', '<', '>'}) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
   table['\t'] = tabSeparates;
   return table;
 }
@@ -30,8 +32,8 @@ constexpr SeparatorTable ScoringSeparators = MakeSeparators(false);
 
 // The scan both tokenizers share. wordCount, when given, counts every token
 // handed to the list.
-void Tokenize(ParsedMessage& message, TokenDictionary& dictionary,
-              const SeparatorTable& separators, int32_t* wordCount) {
+void Tokenize(ParsedMessage& message, TokenDictionary& dictionary, const SeparatorTable& separators,
+              int32_t* wordCount) {
   // Room for CollectLimit characters and a joining space.
   char collected[CollectLimit + 1];
   int32_t length = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -81,25 +82,52 @@ struct TokenCase {
 TEST_F(TokenizerTest, CutsWordsAndGroupsThem) {
   const std::string word30(30, 'w');
   const TokenCase cases[] = {
-      {"short words give nothing", "Cheap pills\nBuy now\n", 1, 1,
-       {{"Cheap", 1}, {"pills", 1}}, 1},
-      {"the first group of a command joins two words", "Cheap pills\nBuy now\n", 1, 0,
-       {{"Cheap pills", 1}}, 1},
-      {"a second separator ends a group after its space", "Cheap  pills now\n", 1, 0,
-       {{"Cheap ", 1}, {"pills", 1}}, 1},
+      {"short words give nothing", "Cheap pills\nBuy now\n", 1, 1, {{"Cheap", 1}, {"pills", 1}}, 1},
+      {"the first group of a command joins two words",
+       "Cheap pills\nBuy now\n",
+       1,
+       0,
+       {{"Cheap pills", 1}},
+       1},
+      {"a second separator ends a group after its space",
+       "Cheap  pills now\n",
+       1,
+       0,
+       {{"Cheap ", 1}, {"pills", 1}},
+       1},
       {"groupLimit 0 joins nothing", "Cheap pills\n", 0, 0, {{"Cheap", 1}, {"pills", 1}}, 1},
       {"a lone last word is lost with its joining space", "ab cd efgh", 1, 0, {}, 1},
       {"a first word of 31 characters or more takes the next word with it",
-       std::string(35, 'x') + " tail word", 1, 0, {{"word", 1}}, 1},
-      {"occurrences count; case matters", "hello hello Hello hello", 1, 1,
-       {{"hello", 3}, {"Hello", 1}}, 1},
-      {"4 to 30 characters", "abc abcd " + word30 + " " + word30 + "x " + std::string(40, 'y'), 1,
-       1, {{"abcd", 1}, {word30, 1}}, 1},
-      {"punctuation stays; tags separate", "one,two two. <b>bold</b>", 1, 1,
-       {{"one,two", 1}, {"two.", 1}, {"bold", 1}}, 1},
+       std::string(35, 'x') + " tail word",
+       1,
+       0,
+       {{"word", 1}},
+       1},
+      {"occurrences count; case matters",
+       "hello hello Hello hello",
+       1,
+       1,
+       {{"hello", 3}, {"Hello", 1}},
+       1},
+      {"4 to 30 characters",
+       "abc abcd " + word30 + " " + word30 + "x " + std::string(40, 'y'),
+       1,
+       1,
+       {{"abcd", 1}, {word30, 1}},
+       1},
+      {"punctuation stays; tags separate",
+       "one,two two. <b>bold</b>",
+       1,
+       1,
+       {{"one,two", 1}, {"two.", 1}, {"bold", 1}},
+       1},
       {"tab separates in training", "alpha\tbeta", 1, 1, {{"alpha", 1}, {"beta", 1}}, 1},
-      {"other bytes are token characters", "caf\xE9\x01 \x1A\x1A\x1A\x1A", 1, 1,
-       {{"caf\xE9\x01", 1}, {"\x1A\x1A\x1A\x1A", 1}}, 1},
+      {"other bytes are token characters",
+       "caf\xE9\x01 \x1A\x1A\x1A\x1A",
+       1,
+       1,
+       {{"caf\xE9\x01", 1}, {"\x1A\x1A\x1A\x1A", 1}},
+       1},
   };
   for (const TokenCase& c : cases) {
     EXPECT_EQ(Train(c.text, c.groupLimit, c.groupCount), c.tokens) << c.what;
@@ -129,7 +157,7 @@ TEST_F(TokenizerTest, CountsInTheClassOfTheList) {
 TEST_F(TokenizerTest, ListsAtMost400DistinctTokens) {
   std::string text;
   for (int i = 0; i < MessageTokenCapacity + 1; ++i) {
-    char word[8];
+    char word[16];
     std::snprintf(word, sizeof word, "w%03d ", i);
     text += word;
   }
