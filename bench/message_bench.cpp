@@ -134,6 +134,32 @@ void ReadAndTokenizeInMemory(benchmark::State& state) {
 }
 BENCHMARK(ReadAndTokenizeInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The training tokenizer alone, over the texts the reader made of the corpus.
+void TokenizeOnly(benchmark::State& state) {
+  if (!Ready(state)) return;
+  auto message = std::make_unique<ParsedMessage>();
+  auto dictionary = std::make_unique<TokenDictionary>();
+  dictionary->groupLimit = 1;
+  std::vector<std::string> texts;
+  for (const std::string& content : TheCorpus().contents) {
+    LineReader reader{std::string_view(content)};
+    ReadMessageLines(reader, *message, true);
+    texts.emplace_back(message->messageText, static_cast<size_t>(message->textLength));
+  }
+  for (auto _ : state) {
+    for (const std::string& text : texts) {
+      std::memcpy(message->messageText, text.c_str(), text.size() + 1);
+      message->textLength = static_cast<int32_t>(text.size());
+      message->tokenCount = 0;
+      TokenizeForTraining(*message, *dictionary);
+      ReleaseTokenList(*message);
+      benchmark::DoNotOptimize(message->tokenCount);
+    }
+  }
+  Count(state);
+}
+BENCHMARK(TokenizeOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,73 @@ TEST_F(TokenizerTest, ContinuesAListThatAlreadyHoldsTokens) {
   message_->tokenCount = 2;  // keep the list of the first text
   TokenizeForTraining(*message_, *dictionary_);
   EXPECT_EQ(List(), (Tokens{{"first", 1}, {"second", 3}, {"third", 1}}));
+}
+
+// The tokenizing rules one character at a time, as plainly as they can be
+// put: the model the word-at-a-time scan must match.
+struct ModelRun {
+  std::vector<std::string> handedOver;
+  int32_t groupCount;
+};
+
+ModelRun TokenizeModel(const std::string& text, bool tabSeparates, int32_t groupLimit,
+                       int32_t groupCount) {
+  ModelRun run{{}, groupCount};
+  std::string collected;
+  for (size_t position = 0; position <= 4096; ++position) {
+    const char c = position < text.size() ? text[position] : '\0';
+    const bool separator = c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '<' ||
+                           c == '>' || (tabSeparates && c == '\t');
+    if (!separator) {
+      if (collected.size() < 31) collected += c;
+      continue;
+    }
+    if (collected.size() <= 3 || collected.size() > 31) {
+      collected.clear();
+    } else if (run.groupCount < groupLimit) {
+      collected += ' ';
+      ++run.groupCount;
+    } else {
+      run.handedOver.push_back(collected);
+      run.groupCount = 1;
+      collected.clear();
+    }
+    if (c == '\0') break;
+  }
+  return run;
+}
+
+TEST_F(TokenizerTest, MatchesTheCharacterByCharacterModel) {
+  std::mt19937 random(20020902);
+  const char alphabet[] = "aAbB1.,=\t\t  \n\r<>\xE9";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t length = random() % 2 == 0 ? random() % 120 : 4000 + random() % 200;
+    // Long words now and then, so that cutting and dropping happen.
+    const size_t wordScale = 1 + random() % 40;
+    while (text.size() < length) {
+      if (random() % wordScale == 0) text += ' ';
+      text += alphabet[random() % (sizeof alphabet - 1)];
+    }
+    const int32_t groupLimit = static_cast<int32_t>(random() % 3);
+    const int32_t groupCount = static_cast<int32_t>(random() % 2);
+    const bool scoring = random() % 2 == 0;
+    const ModelRun model = TokenizeModel(text, !scoring, groupLimit, groupCount);
+
+    auto expected = std::make_unique<ParsedMessage>();
+    expected->tokenClass = 1;
+    for (const std::string& token : model.handedOver) AddTokenToList(*expected, token.c_str());
+    message_->tokenClass = 1;
+    const Tokens tokens = scoring ? Score(text, groupLimit, groupCount)
+                                  : Train(text, groupLimit, groupCount);
+    std::swap(message_, expected);
+    ASSERT_EQ(tokens, List()) << text;
+    std::swap(message_, expected);
+    ASSERT_EQ(dictionary_->groupCount, model.groupCount) << text;
+    if (scoring) {
+      ASSERT_EQ(result_.wordCount, static_cast<int32_t>(model.handedOver.size()));
+    }
+  }
 }
 
 TEST(AddTokenToList, TakesTokensOf3To30Characters) {
