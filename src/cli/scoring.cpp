@@ -12,6 +12,7 @@
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
+#include "message/token_list.h"
 #include "message/tokenizer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -41,7 +42,7 @@ int32_t BandOf(double percentage) {
 
 }  // namespace
 
-int ScoreMessage(const TokenDictionary& dictionary, ParsedMessage& message, const char* path,
+int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
                  char* result, size_t resultSize) {
   ScoreResult score;
   CopyResult(result, resultSize, FailResult);
@@ -53,7 +54,7 @@ int ScoreMessage(const TokenDictionary& dictionary, ParsedMessage& message, cons
   std::strcpy(message.path, path);
   if (ReadMessage(message) == 0) return 1;
 
-  TokenizeForScoring(message, const_cast<TokenDictionary&>(dictionary), score);
+  TokenizeForScoring(message, dictionary, score);
   if (dictionaryLoaded) CalculateSpamProbability(dictionary, message, score);
   // The three figures are rounded to single precision, which shows in the
   // sixth decimal.
@@ -66,7 +67,7 @@ int ScoreMessage(const TokenDictionary& dictionary, ParsedMessage& message, cons
   return 1;
 }
 
-int ScoreMessage(const TokenDictionary& dictionary, const char* path, char* result,
+int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result,
                  size_t resultSize) {
   auto message = std::make_unique<ParsedMessage>();
   return ScoreMessage(dictionary, *message, path, result, resultSize);

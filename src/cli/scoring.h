@@ -16,11 +16,11 @@ inline constexpr size_t ResultTextSize = 1024;
 // Reads, tokenizes and scores the message at path and leaves the result text
 // ("<RESULT><WC>..</WC><WF>..</WF><SV>..</SV><CV>..</CV><SP>..</SP></RESULT>",
 // or "<RESULT>FAIL</RESULT>" when the file cannot be read) in result. Returns 1.
-int ScoreMessage(const TokenDictionary& dictionary, const char* path, char* result,
+int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result,
                  size_t resultSize);
 
 // The same with a message record the caller owns and reuses.
-int ScoreMessage(const TokenDictionary& dictionary, ParsedMessage& message, const char* path,
+int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
                  char* result, size_t resultSize);
 
 // Scores every message file of folder, printing one line per file, the ten

@@ -8,6 +8,7 @@
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
+#include "message/token_list.h"
 #include "message/tokenizer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
