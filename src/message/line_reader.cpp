@@ -6,6 +6,7 @@ namespace brenwick {
 
 bool LineReader::Fill() {
   if (position_ < length_) return true;
+  // A text in memory is whole from the start: once consumed, it has ended.
   if (atEnd_ || file_ == nullptr) {
     atEnd_ = true;
     return false;
@@ -25,7 +26,7 @@ size_t LineReader::ReadLine(char* out, size_t size) {
   size_t stored = 0;
   while (stored < limit && Fill()) {
     // Copy the plain run up to the next CR or LF in one go.
-    const char* start = buffer_ + position_;
+    const char* start = data_ + position_;
     const size_t available = length_ - position_;
     const size_t room = limit - stored;
     const size_t span = available < room ? available : room;
@@ -36,13 +37,13 @@ size_t LineReader::ReadLine(char* out, size_t size) {
     position_ += run;
     if (run == span) continue;
 
-    const char c = buffer_[position_++];
+    const char c = data_[position_++];
     if (c == '\n') {
       out[stored++] = '\n';
       break;
     }
     // A CR: followed by LF it is a line end, otherwise an ordinary byte.
-    if (Fill() && buffer_[position_] == '\n') {
+    if (Fill() && data_[position_] == '\n') {
       ++position_;
       out[stored++] = '\n';
       break;

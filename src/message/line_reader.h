@@ -1,17 +1,24 @@
 // Reads a file line by line the way a Windows text-mode stream with fgets
 // would, on every platform: CR LF arrives as LF (a lone CR stays), but a
 // Ctrl-Z byte is an ordinary byte and does not end the file.
+//
+// It reads either an open file or a text held in memory (tests, fuzzers and
+// benchmarks feed messages as strings); both behave alike.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
 
 namespace brenwick {
 
 class LineReader {
  public:
   // Reads from file, which the caller opened (binary mode) and closes.
-  explicit LineReader(std::FILE* file) : file_(file) {}
+  explicit LineReader(std::FILE* file) : file_(file), data_(buffer_) {}
+  // Reads text, which must outlive the reader.
+  explicit LineReader(std::string_view text)
+      : file_(nullptr), data_(text.data()), length_(text.size()) {}
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -28,7 +35,8 @@ class LineReader {
   bool Fill();
 
   static constexpr size_t BufferSize = 16384;
-  std::FILE* file_;
+  std::FILE* file_;   // null when reading from memory
+  const char* data_;  // buffer_ for a file, else the text
   size_t position_ = 0;
   size_t length_ = 0;
   bool atEnd_ = false;

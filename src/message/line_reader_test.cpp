@@ -9,13 +9,9 @@
 namespace brenwick {
 namespace {
 
-// Reads content with lines of at most size - 1 bytes; each element is one
-// read, with "|E" appended when the end-of-file flag was set after it.
-std::vector<std::string> ReadAll(const std::string& content, size_t size) {
-  std::FILE* file = std::tmpfile();
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::rewind(file);
-  LineReader reader(file);
+// Every read of reader with lines of at most size - 1 bytes; each element is
+// one read, with "|E" appended when the end-of-file flag was set after it.
+std::vector<std::string> Drain(LineReader& reader, size_t size) {
   std::vector<std::string> reads;
   std::vector<char> buffer(size);
   size_t length;
@@ -25,7 +21,20 @@ std::vector<std::string> ReadAll(const std::string& content, size_t size) {
     if (reader.AtEnd()) reads.back() += "|E";
   }
   EXPECT_TRUE(reader.AtEnd());
+  return reads;
+}
+
+// Reads content from a file and from memory; both must read alike.
+std::vector<std::string> ReadAll(const std::string& content, size_t size) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::rewind(file);
+  LineReader fileReader(file);
+  const std::vector<std::string> reads = Drain(fileReader, size);
   std::fclose(file);
+
+  LineReader memoryReader{std::string_view(content)};
+  EXPECT_EQ(Drain(memoryReader, size), reads) << "memory and file differ";
   return reads;
 }
 

@@ -53,6 +53,13 @@ const char* FindNoCase(const char* haystack, const char* needle, int32_t haystac
   return nullptr;
 }
 
+bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength) {
+  for (size_t i = 0; i < prefixLength; ++i) {
+    if (Fold(text[i]) != Fold(prefix[i])) return false;
+  }
+  return true;
+}
+
 int GetField(const char* line, const char* separator, int32_t field, char* out,
              int32_t outSize) {
   if (line == nullptr || separator == nullptr) return 0;

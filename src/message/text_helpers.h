@@ -6,6 +6,7 @@
 // unchanged. None of the routines keeps state; none allocates but AnsiToBstr.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -23,6 +24,11 @@ inline constexpr uint32_t StatusOutOfMemory = 0x8007000E;  // E_OUTOFMEMORY
 // matched up to its NUL; needleLength only bounds the last start position.
 const char* FindNoCase(const char* haystack, const char* needle, int32_t haystackLength,
                        int32_t needleLength);
+
+// Whether text begins with the first prefixLength bytes of prefix under case
+// folding. prefix must hold no NUL within them; a shorter text does not match
+// (its NUL differs), and nothing past it is read.
+bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength);
 
 // Copies field `field` (from 1; 0 or less means 1) of line, fields being
 // separated by occurrences of separator (found with FindNoCase), into out

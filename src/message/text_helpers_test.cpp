@@ -47,6 +47,15 @@ TEST(FolderAllBytes, FoldsExactlyTheAsciiLetters) {
   }
 }
 
+TEST(StartsWithNoCase, ComparesOnlyThePrefixFoldingAsciiLetters) {
+  EXPECT_TRUE(StartsWithNoCase("content-type: MULTIPART/x", "Content-Type: multipart", 23));
+  EXPECT_TRUE(StartsWithNoCase("--b--\n", "--bX", 3));  // only prefixLength bytes count
+  EXPECT_TRUE(StartsWithNoCase("", "", 0));
+  EXPECT_FALSE(StartsWithNoCase("--", "--b", 3));  // a shorter text stops at its NUL
+  EXPECT_FALSE(StartsWithNoCase("Content-type:text/plain", "Content-Type: ", 14));
+  EXPECT_FALSE(StartsWithNoCase("\xE4x", "\xC4x", 2));
+}
+
 struct FieldCase {
   const char* line;
   const char* separator;

@@ -1,0 +1,216 @@
+#include "classifier/score_combination.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "classifier/score_result.h"
+#include "dictionary/token_dictionary.h"
+#include "platform/console.h"
+#include "settings/filter_settings.h"
+
+namespace brenwick {
+namespace {
+
+ProbabilityList MakeList(const std::vector<TokenProbability>& entries) {
+  ProbabilityList list;
+  for (const TokenProbability& entry : entries) list.entries[list.count++] = entry;
+  return list;
+}
+
+ScoreResult Found() {
+  ScoreResult result;
+  result.wordsFound = 1;
+  return result;
+}
+
+class CalculateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dictionary_ = std::make_unique<TokenDictionary>();
+    ResetDictionary(*dictionary_);
+    message_ = std::make_unique<ParsedMessage>();
+  }
+  void TearDown() override { Settings().calculationMode = 2; }
+
+  void Entry(const char* text, int32_t ham, int32_t spam) {
+    AddLoadedEntry(*dictionary_, text, static_cast<int32_t>(std::strlen(text)), ham, spam);
+  }
+  void Token(const char* text, int32_t occurrences) {
+    MessageToken& token = message_->tokens[static_cast<size_t>(message_->tokenCount++)];
+    std::strncpy(token.text, text, MaxTokenLength);
+    token.textLength = static_cast<int32_t>(std::strlen(token.text));
+    token.hamCount = occurrences;
+    token.inUse = 1;
+  }
+  std::string Calculate(ScoreResult& result, int32_t mode) {
+    Settings().calculationMode = mode;
+    ConsoleCapture capture;
+    EXPECT_EQ(CalculateSpamProbability(*dictionary_, *message_, result), 1);
+    return capture.Take();
+  }
+
+  std::unique_ptr<TokenDictionary> dictionary_;
+  std::unique_ptr<ParsedMessage> message_;
+};
+
+// 100 spam and 200 ham messages; tokens: spam-only (0.99), unknown (0.4),
+// and spam 2 / ham 8 (frequencies 0.02 and 0.04, probability 1/3).
+class WorkedExample : public CalculateTest {
+ protected:
+  void SetUp() override {
+    CalculateTest::SetUp();
+    dictionary_->spamMessages = 100;
+    dictionary_->hamMessages = 200;
+    Entry("cheap", 0, 10);
+    Entry("meeting", 8, 2);
+    Token("cheap", 1);
+    Token("unknown", 1);
+    Token("meeting", 1);
+  }
+};
+
+TEST_F(WorkedExample, WeightedMode) {
+  ScoreResult result;
+  EXPECT_EQ(Calculate(result, 2), " W: 0.970588\n");
+  EXPECT_EQ(result.wordsFound, 2);
+  EXPECT_DOUBLE_EQ(result.lastSpamFrequency, 0.02);
+  EXPECT_DOUBLE_EQ(result.lastHamFrequency, 0.04);
+  EXPECT_NEAR(result.spamProduct, 0.132, 1e-15);
+  EXPECT_NEAR(result.hamProduct, 0.004, 1e-15);
+  EXPECT_NEAR(result.score, 0.970588235294, 1e-12);
+}
+
+TEST_F(WorkedExample, FrequentModeRoundsTheHamProductToSinglePrecision) {
+  ScoreResult result;
+  EXPECT_EQ(Calculate(result, 1), " F: 0.970588\n");
+  EXPECT_NEAR(result.hamProduct, 0.00400000006, 5e-12);
+  // All in double the score would be 0.9705882352941...: the rounding shows.
+  EXPECT_NEAR(result.score, 0.97058823487, 5e-12);
+}
+
+TEST_F(WorkedExample, OtherModesAreWeighted) {
+  for (int32_t mode : {3, -1}) {
+    ScoreResult result;
+    EXPECT_EQ(Calculate(result, mode), " W: 0.970588\n") << mode;
+  }
+  ScoreResult result;
+  EXPECT_EQ(Calculate(result, 0), "R: 0.970588\n");
+}
+
+TEST_F(CalculateTest, NoKnownTokenScoresNeutralAndKeepsTheFrequencies) {
+  ScoreResult empty;
+  EXPECT_EQ(Calculate(empty, 0), "R: 0.400000\n");
+  EXPECT_EQ(empty.spamProduct, 0);
+  EXPECT_EQ(empty.hamProduct, 0);
+
+  Token("nowhere", 2);
+  Token("nothing", 1);
+  ScoreResult result;
+  EXPECT_EQ(Calculate(result, 2), " W: 0.400000\n");
+  EXPECT_NEAR(result.spamProduct, 0.16, 1e-15);  // products of the 0.4s are still formed
+  EXPECT_EQ(result.wordsFound, 0);
+  EXPECT_EQ(result.lastSpamFrequency, 0);
+  EXPECT_EQ(result.lastHamFrequency, 0);
+}
+
+TEST_F(CalculateTest, ATokenWithoutCountsIsFoundWithTheLowProbability) {
+  Entry("zeroes", 0, 0);
+  Entry("hamonly", 5, 0);
+  Token("zeroes", 3);
+  Token("hamonly", 1);
+  ScoreResult result;
+  Calculate(result, 2);
+  EXPECT_EQ(result.wordsFound, 4);
+  EXPECT_NEAR(result.spamProduct, 0.01 * 0.01, 1e-18);
+}
+
+TEST_F(CalculateTest, EmptyClassesFollowIeeeArithmetic) {
+  Entry("both", 3, 3);  // no messages counted: infinite frequencies
+  Token("both", 1);
+  ScoreResult result;
+  // x86-64 makes the default NaN negative, on both targets.
+  EXPECT_EQ(Calculate(result, 2), " W: -nan\n");
+  EXPECT_TRUE(std::isinf(result.lastSpamFrequency));
+}
+
+TEST(CombineExtremes, EightEntriesRunTheLowEndOnlyNineRunBothEnds) {
+  ProbabilityList eight = MakeList({{0.8, 1}, {0.1, 1}, {0.7, 1}, {0.2, 1},
+                                    {0.6, 1}, {0.3, 1}, {0.5, 1}, {0.4, 1}});
+  ScoreResult result = Found();
+  CombineExtremes(eight, result);
+  EXPECT_NEAR(result.spamProduct, 0.1 * 0.2 * 0.3 * 0.4 * 0.5 * 0.6 * 0.7 * 0.8, 1e-15);
+  EXPECT_EQ(eight.entries[0].probability, 0.1);  // sorted ascending
+
+  ProbabilityList nine = MakeList({{0.9, 1}, {0.1, 1}, {0.2, 1}, {0.3, 1}, {0.4, 1},
+                                   {0.5, 1}, {0.6, 1}, {0.7, 1}, {0.8, 1}});
+  result = Found();
+  CombineExtremes(nine, result);
+  const double low = 0.1 * 0.2 * 0.3 * 0.4 * 0.5 * 0.6 * 0.7 * 0.8;
+  const double high = 0.9 * 0.8 * 0.7 * 0.6 * 0.5 * 0.4 * 0.3 * 0.2;
+  EXPECT_NEAR(result.spamProduct / (low * high), 1.0, 1e-12);
+}
+
+TEST(CombineFrequent, UnderEightEntriesWalkTheListBackwardsUnsorted) {
+  ProbabilityList seven = MakeList({{0.5, 9}, {0.2, 1}, {0.3, 1}, {0.4, 1},
+                                    {0.6, 1}, {0.7, 1}, {0.8, 1}});
+  ScoreResult result = Found();
+  CombineFrequent(seven, result);
+  EXPECT_EQ(seven.entries[0].occurrences, 9);  // not sorted
+  // The first step (entry 6) restarts the products; the ham product of the
+  // later steps goes through single precision.
+  double spam = 0.8, ham = 1 - 0.8;
+  for (double p : {0.7, 0.6, 0.4, 0.3, 0.2, 0.5}) {
+    spam *= p;
+    ham = static_cast<double>(static_cast<float>(ham)) * (1 - p);
+  }
+  EXPECT_EQ(result.spamProduct, spam);
+  EXPECT_EQ(result.hamProduct, ham);
+}
+
+TEST(CombineFrequent, EqualOccurrencesKeepTheirListOrder) {
+  // Ten entries that all occur once: the eight used are the last eight of the list.
+  std::vector<TokenProbability> entries;
+  for (int i = 0; i < 10; ++i) entries.push_back({0.05 + 0.09 * i, 1});
+  ProbabilityList list = MakeList(entries);
+  ScoreResult result = Found();
+  CombineFrequent(list, result);
+  double expected = 1;
+  for (int i = 9; i >= 2; --i) expected *= 0.05 + 0.09 * i;
+  EXPECT_NEAR(result.spamProduct / expected, 1.0, 1e-12);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(list.entries[i].probability, entries[i].probability);
+}
+
+TEST(CombineWeighted, KeysThatAreNotANumberSortFirst) {
+  const double nan = std::nan("");
+  ProbabilityList list = MakeList({{0.5, 2}, {nan, 1}, {0.3, 1}, {0.9, 1},
+                                   {0.2, 3}, {nan, 2}, {0.1, 1}});
+  ScoreResult result = Found();
+  CombineWeighted(list, result);
+  EXPECT_TRUE(std::isnan(list.entries[0].probability));
+  EXPECT_TRUE(std::isnan(list.entries[1].probability));
+  EXPECT_EQ(list.entries[1].occurrences, 2);  // ties keep list order
+  EXPECT_EQ(list.entries[2].probability, 0.1);
+  EXPECT_EQ(list.entries[6].probability, 0.5);  // weight 1.0
+  EXPECT_EQ(CompareWeight(list.entries[0], list.entries[2]), -1);
+  EXPECT_EQ(CompareWeight(list.entries[2], list.entries[0]), -1);
+  EXPECT_EQ(CompareOccurrences({0.1, 2}, {0.9, 1}), 1);
+  EXPECT_EQ(CompareProbability({0.1, 2}, {0.1, 1}), 0);
+}
+
+TEST(CombineWeighted, FourteenEntriesMakeDisjointPasses) {
+  std::vector<TokenProbability> entries;
+  for (int i = 1; i <= 14; ++i) entries.push_back({i / 20.0, 1});
+  ProbabilityList list = MakeList(entries);
+  ScoreResult result = Found();
+  CombineWeighted(list, result);
+  double expected = 1;
+  for (int i = 1; i <= 14; ++i) expected *= i / 20.0;
+  EXPECT_NEAR(result.spamProduct / expected, 1.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace brenwick

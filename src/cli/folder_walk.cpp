@@ -1,0 +1,40 @@
+#include "cli/folder_walk.h"
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/path.h"
+
+namespace brenwick {
+namespace {
+
+// The search pattern appends a separator and "*.*" to the folder.
+constexpr size_t PatternSuffixLength = 4;
+
+}  // namespace
+
+bool IsMessageEntry(const DirectoryEntry& entry) {
+  return entry.attributes != DirectoryAttribute && !entry.name.empty() && entry.name[0] != '.';
+}
+
+bool FolderFitsPattern(const char* folder) {
+  return std::strlen(folder) + PatternSuffixLength < PathSize;
+}
+
+std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first) {
+  if (!FolderFitsPattern(folder)) {
+    Print("Folder path too long (more than %ld characters), not read: %s\n",
+          static_cast<long>(PathSize - 1 - PatternSuffixLength), folder);
+    return nullptr;
+  }
+  return OpenDirectory(folder, first);
+}
+
+bool EntryPath(char* out, const char* folder, const DirectoryEntry& entry) {
+  if (JoinPath(out, PathSize, folder, entry.name.c_str())) return true;
+  Print("Message path too long (more than %ld characters), skipped: %s\n",
+        static_cast<long>(PathSize - 1), entry.name.c_str());
+  return false;
+}
+
+}  // namespace brenwick

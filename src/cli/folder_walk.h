@@ -1,0 +1,27 @@
+// What the training and verify walks share about the entries of a folder.
+#pragma once
+
+#include <memory>
+
+#include "platform/directory.h"
+
+namespace brenwick {
+
+// Whether a walk reads an entry: a plain folder (attribute word exactly the
+// folder attribute) and a name beginning with a full stop are passed over; a
+// folder with further attribute bits is handed on like a file.
+bool IsMessageEntry(const DirectoryEntry& entry);
+
+// Whether folder leaves room for its search pattern in a path buffer.
+bool FolderFitsPattern(const char* folder);
+
+// Opens the enumeration of folder for a walk. A folder whose search pattern
+// (the folder, a separator and "*.*") does not fit a path buffer is reported
+// with a line of its own and cannot be enumerated.
+std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first);
+
+// Builds the path of an entry of folder into out (a path buffer). A path that
+// does not fit is reported with a line of its own, and the entry is skipped.
+bool EntryPath(char* out, const char* folder, const DirectoryEntry& entry);
+
+}  // namespace brenwick

@@ -1,0 +1,38 @@
+// Scoring one message file, or every message file of a folder, against the
+// loaded dictionary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brenwick {
+
+struct ParsedMessage;
+struct TokenDictionary;
+
+// Size of the result text buffer the commands pass.
+inline constexpr size_t ResultTextSize = 1024;
+
+// Reads, tokenizes and scores the message at path and leaves the result text
+// ("<RESULT><WC>..</WC><WF>..</WF><SV>..</SV><CV>..</CV><SP>..</SP></RESULT>",
+// or "<RESULT>FAIL</RESULT>" when the file cannot be read) in result. Returns 1.
+int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result,
+                 size_t resultSize);
+
+// The same with a message record the caller owns and reuses.
+int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
+                 char* result, size_t resultSize);
+
+// Scores every message file of folder, printing one line per file, the ten
+// bands and the summary. Returns the number of files verified (0 when the
+// folder cannot be enumerated, with nothing printed).
+int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder);
+
+// Copies the text between the first openTag of text (the start of text when
+// openTag is empty) and the next closeTag into out, and returns the position
+// just past closeTag. Null, with out untouched, when a tag is missing or the
+// value does not fit outSize - 1 bytes. Case-sensitive.
+const char* GetTagValue(const char* text, const char* openTag, const char* closeTag, char* out,
+                        size_t outSize);
+
+}  // namespace brenwick

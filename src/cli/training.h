@@ -1,0 +1,28 @@
+// Training a dictionary from a folder of spam and a folder of ham, read side
+// by side in proportion to their sizes so that the two classes are mixed
+// through the run.
+#pragma once
+
+#include <cstdint>
+
+namespace brenwick {
+
+struct TokenDictionary;
+
+// Entries of folder that training would read: not a plain folder, name not
+// beginning with a full stop. 0 when the folder cannot be enumerated.
+int32_t CountFolderEntries(const char* folder);
+
+// The proportional walk over both folders, printing one progress line per
+// pass. Returns 1.
+int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder);
+
+// Builds a new dictionary at dictionaryPath from the two folders, purges,
+// saves and releases it, and prints the summary. Returns 1.
+int CreateDictionary(const char* spamFolder, const char* hamFolder, const char* dictionaryPath);
+
+// Trains the two folders into the dictionary at dictionaryPath and saves it.
+// Returns 1.
+int MergeDictionary(const char* spamFolder, const char* hamFolder, const char* dictionaryPath);
+
+}  // namespace brenwick

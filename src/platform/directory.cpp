@@ -1,0 +1,72 @@
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+#include "platform/directory.h"
+#include "platform/directory_listing.h"
+
+namespace brenwick {
+namespace {
+
+unsigned char FoldForOrder(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 32) : byte;
+}
+
+class ListedEntries final : public DirectoryEnumeration {
+ public:
+  explicit ListedEntries(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
+
+  bool Next(DirectoryEntry& entry) override {
+    if (next_ >= entries_.size()) return false;
+    entry = std::move(entries_[next_++]);
+    return true;
+  }
+
+ private:
+  std::vector<DirectoryEntry> entries_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+// NTFS orders names by their upper-case form; equal forms by their bytes.
+bool NtfsOrder(const DirectoryEntry& a, const DirectoryEntry& b) {
+  const std::string& x = a.name;
+  const std::string& y = b.name;
+  const size_t common = std::min(x.size(), y.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char left = FoldForOrder(static_cast<unsigned char>(x[i]));
+    const unsigned char right = FoldForOrder(static_cast<unsigned char>(y[i]));
+    if (left != right) return left < right;
+  }
+  if (x.size() != y.size()) return x.size() < y.size();
+  return x < y;
+}
+
+std::unique_ptr<DirectoryEnumeration> ListedEnumeration(std::vector<DirectoryEntry> entries,
+                                                        DirectoryEntry& first) {
+  // The file systems' own orders differ (FAT and network shares keep none),
+  // so the listing is sorted here; the dots lead as NTFS lists them.
+  std::sort(entries.begin(), entries.end(), NtfsOrder);
+  std::vector<DirectoryEntry> listing;
+  listing.reserve(entries.size() + 2);
+  listing.push_back({".", DirectoryAttribute});
+  listing.push_back({"..", DirectoryAttribute});
+  std::move(entries.begin(), entries.end(), std::back_inserter(listing));
+  auto enumeration = std::make_unique<ListedEntries>(std::move(listing));
+  enumeration->Next(first);
+  return enumeration;
+}
+
+bool JoinPath(char* out, size_t outSize, const char* folder, const char* name) {
+  if (outSize == 0) return false;
+  const int length = std::snprintf(out, outSize, "%s%c%s", folder, PathSeparator(), name);
+  if (length < 0 || static_cast<size_t>(length) >= outSize) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brenwick

@@ -1,0 +1,84 @@
+#include "platform/directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/directory_listing.h"
+#include "platform/path.h"
+
+namespace brenwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> List(const fs::path& folder, std::vector<uint32_t>* attributes) {
+  DirectoryEntry entry;
+  auto enumeration = OpenDirectory(folder.string().c_str(), entry);
+  std::vector<std::string> names;
+  if (!enumeration) return names;
+  do {
+    names.push_back(entry.name);
+    attributes->push_back(entry.attributes);
+  } while (enumeration->Next(entry));
+  return names;
+}
+
+TEST(Directory, ListsDotsFirstThenNamesInNtfsOrder) {
+  const fs::path folder = fs::temp_directory_path() / "brenwick-directory-test";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "sub");
+  fs::create_directories(folder / "Zsub");
+  // Names that differ only in case cannot both exist on Windows: the order
+  // of such names is NtfsOrderBreaksTiesByTheBytes' business.
+  for (const char* name : {"10.txt", "9.txt", "Alpha.txt", "beta.TXT", "noext", "zeta.txt",
+                           "_under.txt", "with space.txt", "b"}) {
+    std::ofstream(folder / name) << "x";
+  }
+  std::vector<uint32_t> attributes;
+  const std::vector<std::string> names = List(folder, &attributes);
+  const std::vector<std::string> expected = {
+      ".", "..", "10.txt", "9.txt", "Alpha.txt", "b", "beta.TXT", "noext", "sub",
+      "with space.txt", "zeta.txt", "Zsub", "_under.txt"};
+  EXPECT_EQ(names, expected);
+  ASSERT_EQ(attributes.size(), expected.size());
+  // Windows gives files more bits than the archive bit (and Wine others
+  // again): only the folder bit is the same everywhere.
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const bool folderEntry = i < 2 || expected[i] == "sub" || expected[i] == "Zsub";
+    EXPECT_EQ((attributes[i] & DirectoryAttribute) != 0, folderEntry) << expected[i];
+  }
+  EXPECT_EQ(attributes[0], DirectoryAttribute);
+  EXPECT_EQ(attributes[1], DirectoryAttribute);
+
+  std::vector<uint32_t> none;
+  EXPECT_TRUE(List(folder / "missing", &none).empty());
+  fs::remove_all(folder);
+}
+
+TEST(Directory, NtfsOrderBreaksTiesByTheBytes) {
+  std::vector<DirectoryEntry> entries = {{"b"}, {"B"}, {"a"}, {"_"}, {"Ab"}, {"aB"}, {"A"}};
+  std::sort(entries.begin(), entries.end(), NtfsOrder);
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "Ab", "aB", "B", "b", "_"}));
+}
+
+TEST(Directory, JoinPathRefusesWhatDoesNotFit) {
+  char out[PathSize];
+  EXPECT_TRUE(JoinPath(out, sizeof out, "folder", "name"));
+  const std::string joined(out);
+  EXPECT_EQ(joined.substr(0, 6), "folder");
+  EXPECT_EQ(joined.substr(7), "name");
+  const std::string longName(PathSize - 7, 'n');  // 1024 characters joined
+  EXPECT_TRUE(JoinPath(out, sizeof out, "folder", longName.c_str()) == false);
+  EXPECT_STREQ(out, "");
+  EXPECT_TRUE(JoinPath(out, sizeof out, "folder", longName.substr(1).c_str()));
+}
+
+}  // namespace
+}  // namespace brenwick
