@@ -1,4 +1,7 @@
-#include <windows.h>  // first: the headers below rely on its types
+// <windows.h> first: the headers below rely on its types.
+// clang-format off
+#include <windows.h>
+// clang-format on
 
 #include <oleauto.h>
 
@@ -38,8 +41,6 @@ Bstr AllocBstr(uint32_t length) {
 
 void FreeBstr(Bstr text) { SysFreeString(Wide(text)); }
 
-uint32_t BstrLength(const char16_t* text) {
-  return SysStringLen(const_cast<BSTR>(Wide(text)));
-}
+uint32_t BstrLength(const char16_t* text) { return SysStringLen(const_cast<BSTR>(Wide(text))); }
 
 }  // namespace brenwick

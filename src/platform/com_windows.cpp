@@ -1,4 +1,7 @@
-#include <windows.h>  // first: the headers below rely on its types
+// <windows.h> first: the headers below rely on its types.
+// clang-format off
+#include <windows.h>
+// clang-format on
 
 #include <objbase.h>
 

@@ -1,9 +1,10 @@
+#include "platform/directory.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
 
-#include "platform/directory.h"
 #include "platform/directory_listing.h"
 
 namespace brenwick {

@@ -139,9 +139,9 @@ RegistryStatus CreateRegistryKey(RegistryRoot, std::string_view path, RegistryKe
   std::string keyPath;
   if (!ToName(path, keyPath)) return BadName("key path");
   HKEY created = nullptr;
-  const LONG error = RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr,
-                                     REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &created,
-                                     nullptr);
+  const LONG error =
+      RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &created, nullptr);
   if (error != ERROR_SUCCESS) return StatusOf(error, KeyText(keyPath));
   key = RegistryKey(std::make_unique<RegistryKey::Handle>(created));
   return {};
@@ -152,8 +152,8 @@ RegistryStatus QueryRegistryValue(const RegistryKey& key, std::string_view name,
   if (!key.IsOpen()) return NotOpen();
   std::string valueName;
   if (!ToName(name, valueName)) return BadName("value name");
-  const DWORD capacity = static_cast<DWORD>(
-      std::min<size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
+  const DWORD capacity =
+      static_cast<DWORD>(std::min<size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
   DWORD type = REG_NONE;
   DWORD size = capacity;
   BYTE* data = buffer.empty() ? nullptr : reinterpret_cast<BYTE*>(buffer.data());

@@ -15,7 +15,10 @@
 //   query forms) fail before they reach MSXML, as on every platform;
 // - a save writes the document into memory and replaces the file only with
 //   the complete new content.
-#include <windows.h>  // first: the headers below rely on its types
+// <windows.h> first: the headers below rely on its types.
+// clang-format off
+#include <windows.h>
+// clang-format on
 
 #include <msxml2.h>
 #include <ole2.h>
@@ -262,8 +265,8 @@ void Empty(const ComRef<IXMLDOMDocument>& document) {
 
 // Raises the failure of a file operation with the system's text for it.
 [[noreturn]] void RaiseSystemError(DWORD error, const std::string& what) {
-  std::string text =
-      SystemErrorText(static_cast<int32_t>(error)).value_or("system error " + std::to_string(error));
+  std::string text = SystemErrorText(static_cast<int32_t>(error))
+                         .value_or("system error " + std::to_string(error));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   const std::string description = what + ": " + text;
   RaiseDomError(static_cast<int32_t>(HRESULT_FROM_WIN32(error)), description.c_str());
@@ -276,16 +279,16 @@ void ReplaceFileWith(const std::string& path, const void* bytes, DWORD size) {
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int tries = 0; tries < 100 && file == INVALID_HANDLE_VALUE; ++tries) {
-    temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(++attempt);
+    temporary =
+        path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++attempt);
     file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (file == INVALID_HANDLE_VALUE) RaiseSystemError(GetLastError(), "Cannot write " + path);
   DWORD written = 0;
-  bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size &&
-            FlushFileBuffers(file);
+  bool ok =
+      WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);
   DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   CloseHandle(file);
   if (ok && !MoveFileExA(temporary.c_str(), path.c_str(),
@@ -307,8 +310,7 @@ void DomNode::AppendChild(const DomNode& child) const {
   const DomNodeImpl& node = Deref(impl_);
   if (!child) RaiseDomError(DomInvalidArgument);
   ComRef<IXMLDOMNode> appended;
-  Check(node.node->appendChild(child.Impl()->node.Get(), appended.Out()), node.node,
-        IidXmlDomNode);
+  Check(node.node->appendChild(child.Impl()->node.Get(), appended.Out()), node.node, IidXmlDomNode);
 }
 
 DomAttributeMap DomNode::Attributes() const {
@@ -417,7 +419,8 @@ DomNode DomDocument::DocumentElement() const {
     Check(document.document->get_documentElement(element.Out()), document.document,
           IidXmlDomDocument);
     ComRef<IXMLDOMNode> node;
-    if (element) Check(element->QueryInterface(IidXmlDomNode, node.OutVoid()), element, IID_IUnknown);
+    if (element)
+      Check(element->QueryInterface(IidXmlDomNode, node.OutVoid()), element, IID_IUnknown);
     return NodeHandle(node);
   });
 }

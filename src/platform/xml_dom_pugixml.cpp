@@ -257,7 +257,8 @@ Query ParseQuery(std::u16string_view text) {
   const DomQuery parsed = ParseDomQuery(text);
   Query query;
   query.fromDocument = parsed.fromDocument;
-  for (const DomQueryStep& step : parsed.steps) query.steps.push_back({step.anyDepth, ToUtf8(step.name)});
+  for (const DomQueryStep& step : parsed.steps)
+    query.steps.push_back({step.anyDepth, ToUtf8(step.name)});
   return query;
 }
 
@@ -916,7 +917,8 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
     DomNodeImpl& node = *attribute.Impl();
     if (node.kind != NodeKind::Attribute)
       RaiseDomError(DomInvalidArgument, "The node is not an attribute.");
-    if (node.tree != map.tree) RaiseDomError(DomInvalidArgument, "The node belongs to another document.");
+    if (node.tree != map.tree)
+      RaiseDomError(DomInvalidArgument, "The node belongs to another document.");
     if (node.attribute) {
       if (node.owner == map.element) return;
       RaiseDomError(DomFailure, "The attribute belongs to another element.");

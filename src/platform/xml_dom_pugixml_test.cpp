@@ -25,8 +25,7 @@ TEST(PugixmlDomTest, LeavesOutWhatXmlCannotHold) {
 TEST(PugixmlDomTest, ReadsCdataAndMalformedUtf8) {
   ScratchFolder folder;
   EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), u"a <b>");
-  EXPECT_EQ(LoadText(folder, "<E>bad\xFF\xC3(</E>").DocumentElement().Text(),
-            u"bad\ufffd\ufffd(");
+  EXPECT_EQ(LoadText(folder, "<E>bad\xFF\xC3(</E>").DocumentElement().Text(), u"bad\ufffd\ufffd(");
 }
 
 TEST(PugixmlDomTest, ReportsWhyALoadFailed) {

@@ -18,7 +18,9 @@ namespace brenwick::dom_test {
 
 namespace fs = std::filesystem;
 
-inline std::u16string Wide(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+inline std::u16string Wide(std::string_view ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
 
 inline std::string Narrow(std::u16string_view text) {
   std::string out;
@@ -66,8 +68,8 @@ inline DomDocument NewDocument() {
 
 // Element with attributes (in order) and an optional text, appended to parent.
 inline DomNode Append(const DomDocument& document, const DomNode& parent, const char* name,
-               std::vector<std::pair<const char*, std::u16string>> attributes,
-               const std::u16string* text = nullptr) {
+                      std::vector<std::pair<const char*, std::u16string>> attributes,
+                      const std::u16string* text = nullptr) {
   DomNode element = document.CreateNode(DomElementNode, Wide(name), u"");
   DomAttributeMap map = element.Attributes();
   for (const auto& [attributeName, value] : attributes) {
@@ -113,14 +115,8 @@ DomError Raised(Call&& call) {
 
 // Files that are not well-formed XML documents.
 inline const char* const BadDocuments[] = {
-    "",
-    "  \n  ",
-    "<a>\n  <b></c></a>",
-    "<a><b>",
-    "<a></a></b>",
-    "<a/><b/>",
-    "text<a/>",
-    "<a x='1' y></a>",
+    "",         "  \n  ",   "<a>\n  <b></c></a>", "<a><b>", "<a></a></b>",
+    "<a/><b/>", "text<a/>", "<a x='1' y></a>",
 };
 
 }  // namespace brenwick::dom_test

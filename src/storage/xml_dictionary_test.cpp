@@ -246,9 +246,10 @@ std::string ParseErrorReport(const std::string& path) {
   const DomParseError error = document.ParseError();
   std::string reason;
   for (char16_t c : error.Reason()) reason += c < 0x80 ? static_cast<char>(c) : '?';
-  return "Error:\nCode = 0x" + Hex(error.ErrorCode()) + "\nSource = Line : " +
-         std::to_string(error.Line()) + "; Char : " + std::to_string(error.LinePosition()) +
-         "\nError Description = " + reason + "\n";
+  return "Error:\nCode = 0x" + Hex(error.ErrorCode()) +
+         "\nSource = Line : " + std::to_string(error.Line()) +
+         "; Char : " + std::to_string(error.LinePosition()) + "\nError Description = " + reason +
+         "\n";
 }
 
 TEST_F(XmlDictionaryTest, ReportsAFileThatCannotBeRead) {

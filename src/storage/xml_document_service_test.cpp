@@ -54,7 +54,8 @@ TEST(ComErrorReportTest, DescribesCodes) {
       {0x80050000, std::nullopt, "Unknown error 0x80050000"},
       {0x12345678, std::nullopt, "Unknown error 0x12345678"},
       {0x80004003, "Invalid pointer\r\n", "Invalid pointer"},
-      {0x80070003, "The system cannot find the path specified.\n", "The system cannot find the path specified."},
+      {0x80070003, "The system cannot find the path specified.\n",
+       "The system cannot find the path specified."},
       {0x80040201, "Text\r", "Text\r"},
       {0x80040201, "\n", "\n"},
       {0x80040201, "", ""},
@@ -143,9 +144,9 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
 
 TEST_F(XmlDocumentServiceTest, LoadThroughANullDocumentGivesTheComErrorReport) {
   EXPECT_FALSE(LoadDomDocument(DomDocument(), "d.xml"));
-  EXPECT_EQ(console_.Take(), "Error:\nCode = 80004003\nCode meaning = " +
-                                 DescribeComError(DomInvalidPointer) +
-                                 "\nSource = (null)\nError Description = (null)\n");
+  EXPECT_EQ(console_.Take(),
+            "Error:\nCode = 80004003\nCode meaning = " + DescribeComError(DomInvalidPointer) +
+                "\nSource = (null)\nError Description = (null)\n");
 }
 
 }  // namespace
