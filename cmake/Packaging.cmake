@@ -1,0 +1,85 @@
+# Packages: a Debian package (cpack -G DEB) on Linux and a zip for Windows
+# servers (cpack in the windows build). Only the programs, their manuals and
+# the package's own documents are installed: no tests, no static libraries.
+#
+# Included before the subdirectories: they read BRENWICK_INSTALL_BINDIR in
+# their install() rules.
+
+if(WIN32)
+  # The zip holds brenwick.exe and README.txt at its top level.
+  set(BRENWICK_INSTALL_BINDIR ".")
+else()
+  include(GNUInstallDirs)
+  set(BRENWICK_INSTALL_BINDIR "${CMAKE_INSTALL_BINDIR}")
+endif()
+
+set(BRENWICK_PACKAGE_MAINTAINER
+    "brenwick maintainers <maintainers@users.noreply.c-seed-4b4857cf.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME "brenwick")
+set(CPACK_PACKAGE_VENDOR "Quillmere")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "token dictionary tool for a Bayesian mail-server spam filter")
+set(CPACK_PACKAGE_CONTACT "${BRENWICK_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+set(CPACK_STRIP_FILES ON)
+# Never the build folder's umask: a package's folders are 755, whoever builds it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME "brenwick-${PROJECT_VERSION}-windows-x64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  # Windows servers open it in Notepad: CR LF line ends.
+  configure_file("${PROJECT_SOURCE_DIR}/docs/windows/README.txt"
+                 "${PROJECT_BINARY_DIR}/package/README.txt" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/package/README.txt" DESTINATION ".")
+else()
+  set(CPACK_GENERATOR "DEB")
+  set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_SECTION "mail")
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+  # The extended description; CPack puts the summary above it as the synopsis.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "brenwick builds, maintains and tests the token dictionary of a Bayesian spam
+filter running in a mail server's transfer agent. It trains a dictionary from
+folders of spam and legitimate mail, scores single messages or whole folders
+against it, prunes it, and leaves reload and save requests for the filter.
+.
+brenwick-reg shows and changes the registry store that holds the filter's
+settings on systems without a Windows registry.")
+  # Depends: exactly the shared libraries the programs link, as dpkg-shlibdeps finds them.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+  set(docDir "${CMAKE_INSTALL_DATADIR}/doc/brenwick")
+  set(stagedDocs "${PROJECT_BINARY_DIR}/package")
+  # Manuals and changelog are installed compressed; -n keeps the name and
+  # time out of the gzip header so that the package is reproducible.
+  set(compressed "")
+  foreach(source docs/man/brenwick.1 docs/man/brenwick-reg.1 docs/debian/changelog)
+    get_filename_component(name "${source}" NAME)
+    if(name STREQUAL "changelog")
+      set(name "changelog.Debian")
+    endif()
+    set(output "${stagedDocs}/${name}.gz")
+    add_custom_command(
+      OUTPUT "${output}"
+      COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/${source}" > "${output}"
+      DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
+      COMMENT "Compressing ${source}"
+      VERBATIM)
+    list(APPEND compressed "${output}")
+  endforeach()
+  add_custom_target(package_documents ALL DEPENDS ${compressed})
+
+  install(FILES "${stagedDocs}/brenwick.1.gz" "${stagedDocs}/brenwick-reg.1.gz"
+          DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  install(FILES "${stagedDocs}/changelog.Debian.gz" "${PROJECT_SOURCE_DIR}/docs/debian/copyright"
+          DESTINATION "${docDir}")
+endif()
+
+include(CPack)
