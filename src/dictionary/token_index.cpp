@@ -29,11 +29,26 @@ uint32_t HashText(std::string_view text) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-void PrintElement(const char* key) {
-  PrintText("Element: ");
+constexpr std::string_view ElementPrefix = "Element: ";
+// Room for the line of a key as long as a loaded token can be; longer keys
+// go out in three writes.
+constexpr size_t ElementLineSize = 128;
+
+void PrintElement(const char* key, size_t length) {
   // A root without key prints as the C runtime prints a null string.
-  PrintText(key != nullptr ? std::string_view(key) : std::string_view("(null)"));
-  PrintText("\n");
+  const std::string_view text = key != nullptr ? std::string_view(key, length) : "(null)";
+  if (ElementPrefix.size() + text.size() + 1 > ElementLineSize) {
+    PrintText(ElementPrefix);
+    PrintText(text);
+    PrintText("\n");
+    return;
+  }
+  // One write per line: the listing has a line for every token.
+  char line[ElementLineSize];
+  std::memcpy(line, ElementPrefix.data(), ElementPrefix.size());
+  std::memcpy(line + ElementPrefix.size(), text.data(), text.size());
+  line[ElementPrefix.size() + text.size()] = '\n';
+  PrintText(std::string_view(line, ElementPrefix.size() + text.size() + 1));
 }
 
 }  // namespace
@@ -127,7 +142,8 @@ void IndexRelease(TokenIndex& root) {
   std::sort(sorted.begin(), sorted.end(), [&nodes](int32_t a, int32_t b) {
     const TokenIndex::Node& left = nodes[static_cast<size_t>(a)];
     const TokenIndex::Node& right = nodes[static_cast<size_t>(b)];
-    return IndexCompare(left.key, std::string_view(right.key, right.length)) < 0;
+    // The keys' lengths are known: no strlen per comparison.
+    return std::string_view(left.key, left.length) < std::string_view(right.key, right.length);
   });
 
   // Cartesian tree by arrival, built with a stack in one pass; children are
@@ -145,14 +161,15 @@ void IndexRelease(TokenIndex& root) {
     spine.push_back(static_cast<int32_t>(position));
   }
 
-  if (!rootHasKey) PrintElement(nullptr);
+  if (!rootHasKey) PrintElement(nullptr, 0);
   // Pre-order walk with an explicit stack: node, left subtree, right subtree.
   std::vector<int32_t> pending;
   if (!spine.empty()) pending.push_back(spine.front());
   while (!pending.empty()) {
     const size_t position = static_cast<size_t>(pending.back());
     pending.pop_back();
-    PrintElement(nodes[static_cast<size_t>(sorted[position])].key);
+    const TokenIndex::Node& node = nodes[static_cast<size_t>(sorted[position])];
+    PrintElement(node.key, node.length);
     if (right[position] >= 0) pending.push_back(right[position]);
     if (left[position] >= 0) pending.push_back(left[position]);
   }
