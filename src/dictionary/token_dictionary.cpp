@@ -1,5 +1,6 @@
 #include "dictionary/token_dictionary.h"
 
+#include <algorithm>
 #include <new>
 
 #include "dictionary/cleanse.h"
@@ -49,11 +50,14 @@ int InitDictionary(TokenDictionary& dictionary) {
 }
 
 int ResetDictionary(TokenDictionary& dictionary) {
+  // Only slots below slotsUsed were ever handed out since the last reset or
+  // load, and TakeSlot sets every field of a slot it hands out: clearing the
+  // whole table would write (and make resident) all of it for nothing.
+  std::fill_n(dictionary.entries.begin(), dictionary.slotsUsed, TokenEntry{});
   dictionary.slotsUsed = 0;
   dictionary.addMode = 0;
   dictionary.hamMessages = 0;
   dictionary.spamMessages = 0;
-  dictionary.entries.fill(TokenEntry{});
   dictionary.texts.Clear();
   return InitDictionary(dictionary);
 }
