@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dictionary/cleanse.h"
+#include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
 #include "platform/console.h"
 #include "settings/filter_settings.h"
@@ -93,7 +94,9 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
 }
 
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) {
+  TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
+    prefetcher.Before(i);
     AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)]);
   }
   return 1;
