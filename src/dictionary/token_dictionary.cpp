@@ -105,8 +105,8 @@ int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) 
 int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
                    int32_t hamCount, int32_t spamCount) {
   const std::string_view token(text, static_cast<size_t>(textLength));
-  if (IndexFind(dictionary.indexRoot, token) != -1) return 1;
   if (dictionary.slotsUsed >= DictionaryCapacity) {
+    if (IndexFind(dictionary.indexRoot, token) != -1) return 1;
     // The table never grows: keep the first DictionaryCapacity tokens and say
     // once per load that the file holds more.
     if (!dictionary.loadOverflowReported) {
@@ -116,11 +116,14 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
     }
     return 1;
   }
+  // One lookup both finds a token already present, which stays unchanged,
+  // and makes the node of a new one.
   int32_t* indexSlot = IndexFindOrInsert(dictionary.indexRoot, token);
   if (indexSlot == nullptr) {
     ReportOutOfMemory();
     return 1;
   }
+  if (*indexSlot != -1) return 1;
   const int32_t slot = TakeSlot(dictionary, indexSlot, token);
   if (slot < 0) return 1;
   TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
