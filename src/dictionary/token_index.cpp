@@ -154,17 +154,38 @@ void IndexRelease(TokenIndex& root) {
   // the tree of sequential inserts is the Cartesian tree of this sequence with
   // the smallest node number on top. A root without key compares smaller than
   // every text, so all other nodes hang in its right subtree.
-  std::vector<int32_t> sorted;
-  sorted.reserve(nodes.size());
+  //
+  // The sort works on each key's first eight bytes, packed big-endian into a
+  // number, beside its node number: most comparisons are settled there
+  // without reaching the nodes or the keys, which lie all over memory. A key
+  // shorter than eight bytes is padded with zeros, which can put it before a
+  // longer key it begins but never after, as byte order wants; equal
+  // prefixes fall back to the whole keys.
+  struct SortKey {
+    uint64_t prefix;
+    int32_t number;
+  };
+  std::vector<SortKey> keys;
+  keys.reserve(nodes.size());
   for (size_t number = rootHasKey ? 0 : 1; number < nodes.size(); ++number) {
-    sorted.push_back(static_cast<int32_t>(number));
+    const TokenIndex::Node& node = nodes[number];
+    uint64_t prefix = 0;
+    for (uint32_t i = 0; i < sizeof prefix; ++i) {
+      prefix = (prefix << 8) | (i < node.length ? static_cast<unsigned char>(node.key[i]) : 0u);
+    }
+    keys.push_back(SortKey{prefix, static_cast<int32_t>(number)});
   }
-  std::sort(sorted.begin(), sorted.end(), [&nodes](int32_t a, int32_t b) {
-    const TokenIndex::Node& left = nodes[static_cast<size_t>(a)];
-    const TokenIndex::Node& right = nodes[static_cast<size_t>(b)];
-    // The keys' lengths are known: no strlen per comparison.
+  std::sort(keys.begin(), keys.end(), [&nodes](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const TokenIndex::Node& left = nodes[static_cast<size_t>(a.number)];
+    const TokenIndex::Node& right = nodes[static_cast<size_t>(b.number)];
     return std::string_view(left.key, left.length) < std::string_view(right.key, right.length);
   });
+  std::vector<int32_t> sorted(keys.size());
+  for (size_t position = 0; position < keys.size(); ++position) {
+    sorted[position] = keys[position].number;
+  }
+  keys = {};
 
   // Cartesian tree by arrival, built with a stack in one pass; children are
   // positions in `sorted`.
