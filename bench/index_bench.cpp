@@ -53,6 +53,28 @@ void LoadLookUpRelease(benchmark::State& state) {
 
 BENCHMARK(LoadLookUpRelease)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The release listing alone (its sort and pre-order walk), output to memory.
+void Release(benchmark::State& state) {
+  const bool sorted = state.range(0) == 1;
+  const std::vector<std::string> tokens = MakeTokens(sorted);
+  auto dictionary = std::make_unique<brenwick::TokenDictionary>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    brenwick::InitDictionary(*dictionary);
+    for (const std::string& token : tokens) {
+      brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()),
+                               1, 2);
+    }
+    brenwick::ConsoleCapture capture;
+    state.ResumeTiming();
+    brenwick::IndexRelease(dictionary->indexRoot);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
+  state.SetLabel(sorted ? "sorted" : "random");
+}
+
+BENCHMARK(Release)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
 #include "dictionary/token_dictionary.h"
+#include "dictionary/token_prefetch.h"
 #include "platform/console.h"
 #include "platform/fixed_text.h"
 #include "settings/filter_settings.h"
@@ -154,7 +155,9 @@ int CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMess
                              ScoreResult& result) {
   ProbabilityList list;
   list.count = std::clamp(message.tokenCount, 0, MessageTokenCapacity);
+  TokenPrefetcher prefetcher(dictionary, message, list.count);
   for (int32_t i = 0; i < list.count; ++i) {
+    prefetcher.Before(i);
     const MessageToken& token = message.tokens[static_cast<size_t>(i)];
     TokenProbability& entry = list.entries[static_cast<size_t>(i)];
     // The scoring tokenizer keeps a token's occurrences in its ham count.

@@ -1,8 +1,10 @@
 #include "dictionary/token_dictionary.h"
 
+#include <algorithm>
 #include <new>
 
 #include "dictionary/cleanse.h"
+#include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
 #include "platform/console.h"
 #include "settings/filter_settings.h"
@@ -49,11 +51,14 @@ int InitDictionary(TokenDictionary& dictionary) {
 }
 
 int ResetDictionary(TokenDictionary& dictionary) {
+  // Only slots below slotsUsed were ever handed out since the last reset or
+  // load, and TakeSlot sets every field of a slot it hands out: clearing the
+  // whole table would write (and make resident) all of it for nothing.
+  std::fill_n(dictionary.entries.begin(), dictionary.slotsUsed, TokenEntry{});
   dictionary.slotsUsed = 0;
   dictionary.addMode = 0;
   dictionary.hamMessages = 0;
   dictionary.spamMessages = 0;
-  dictionary.entries.fill(TokenEntry{});
   dictionary.texts.Clear();
   return InitDictionary(dictionary);
 }
@@ -89,7 +94,9 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
 }
 
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) {
+  TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
+    prefetcher.Before(i);
     AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)]);
   }
   return 1;
@@ -98,8 +105,8 @@ int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) 
 int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
                    int32_t hamCount, int32_t spamCount) {
   const std::string_view token(text, static_cast<size_t>(textLength));
-  if (IndexFind(dictionary.indexRoot, token) != -1) return 1;
   if (dictionary.slotsUsed >= DictionaryCapacity) {
+    if (IndexFind(dictionary.indexRoot, token) != -1) return 1;
     // The table never grows: keep the first DictionaryCapacity tokens and say
     // once per load that the file holds more.
     if (!dictionary.loadOverflowReported) {
@@ -109,11 +116,14 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
     }
     return 1;
   }
+  // One lookup both finds a token already present, which stays unchanged,
+  // and makes the node of a new one.
   int32_t* indexSlot = IndexFindOrInsert(dictionary.indexRoot, token);
   if (indexSlot == nullptr) {
     ReportOutOfMemory();
     return 1;
   }
+  if (*indexSlot != -1) return 1;
   const int32_t slot = TakeSlot(dictionary, indexSlot, token);
   if (slot < 0) return 1;
   TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];

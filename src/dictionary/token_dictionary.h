@@ -8,10 +8,10 @@
 // (Dictionary()); tests make their own.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "dictionary/entry_table.h"
 #include "dictionary/string_arena.h"
 #include "dictionary/token_index.h"
 #include "platform/path.h"
@@ -22,22 +22,8 @@ namespace brenwick {
 struct MessageToken;
 struct ParsedMessage;
 
-// Slots in the table. Training stops growing one short of it (the last slot is
-// never handed out by training); loading a file can use every slot.
-inline constexpr int32_t DictionaryCapacity = 200000;
-
-struct TokenEntry {
-  // The token, NUL-terminated, owned by the dictionary; null in an empty slot.
-  const char* text = nullptr;
-  int32_t textLength = 0;
-  int32_t hamCount = 0;
-  int32_t spamCount = 0;
-  // 1: a live token. 0: an empty slot, or a purged token that the next save leaves out.
-  int32_t inUse = 0;
-};
-
 struct TokenDictionary {
-  std::array<TokenEntry, DictionaryCapacity> entries{};
+  EntryTable entries;
   int32_t slotsUsed = 0;
   // The class training adds to: 0 spam, 1 ham.
   int32_t addMode = 0;

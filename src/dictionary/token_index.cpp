@@ -29,11 +29,26 @@ uint32_t HashText(std::string_view text) {
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-void PrintElement(const char* key) {
-  PrintText("Element: ");
+constexpr std::string_view ElementPrefix = "Element: ";
+// Room for the line of a key as long as a loaded token can be; longer keys
+// go out in three writes.
+constexpr size_t ElementLineSize = 128;
+
+void PrintElement(const char* key, size_t length) {
   // A root without key prints as the C runtime prints a null string.
-  PrintText(key != nullptr ? std::string_view(key) : std::string_view("(null)"));
-  PrintText("\n");
+  const std::string_view text = key != nullptr ? std::string_view(key, length) : "(null)";
+  if (ElementPrefix.size() + text.size() + 1 > ElementLineSize) {
+    PrintText(ElementPrefix);
+    PrintText(text);
+    PrintText("\n");
+    return;
+  }
+  // One write per line: the listing has a line for every token.
+  char line[ElementLineSize];
+  std::memcpy(line, ElementPrefix.data(), ElementPrefix.size());
+  std::memcpy(line + ElementPrefix.size(), text.data(), text.size());
+  line[ElementPrefix.size() + text.size()] = '\n';
+  PrintText(std::string_view(line, ElementPrefix.size() + text.size() + 1));
 }
 
 }  // namespace
@@ -111,6 +126,26 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text) {
   return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
 }
 
+uint32_t IndexHash(std::string_view text) { return HashText(text); }
+
+int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage) {
+  const int32_t* bucket = &root.table_[hash & (root.table_.size() - 1)];
+  if (stage == PrefetchStage::Bucket) {
+    __builtin_prefetch(bucket);
+    return -1;
+  }
+  const int32_t number = *bucket;
+  if (number < 0) return -1;
+  const TokenIndex::Node& node = root.nodes_[static_cast<size_t>(number)];
+  if (stage == PrefetchStage::Node) {
+    __builtin_prefetch(&node);
+    return -1;
+  }
+  if (node.hash != hash) return -1;
+  __builtin_prefetch(node.key);
+  return node.slot;
+}
+
 void IndexRelease(TokenIndex& root) {
   const std::vector<TokenIndex::Node>& nodes = root.nodes_;
   const bool rootHasKey = nodes[0].key != nullptr;
@@ -119,16 +154,38 @@ void IndexRelease(TokenIndex& root) {
   // the tree of sequential inserts is the Cartesian tree of this sequence with
   // the smallest node number on top. A root without key compares smaller than
   // every text, so all other nodes hang in its right subtree.
-  std::vector<int32_t> sorted;
-  sorted.reserve(nodes.size());
+  //
+  // The sort works on each key's first eight bytes, packed big-endian into a
+  // number, beside its node number: most comparisons are settled there
+  // without reaching the nodes or the keys, which lie all over memory. A key
+  // shorter than eight bytes is padded with zeros, which can put it before a
+  // longer key it begins but never after, as byte order wants; equal
+  // prefixes fall back to the whole keys.
+  struct SortKey {
+    uint64_t prefix;
+    int32_t number;
+  };
+  std::vector<SortKey> keys;
+  keys.reserve(nodes.size());
   for (size_t number = rootHasKey ? 0 : 1; number < nodes.size(); ++number) {
-    sorted.push_back(static_cast<int32_t>(number));
+    const TokenIndex::Node& node = nodes[number];
+    uint64_t prefix = 0;
+    for (uint32_t i = 0; i < sizeof prefix; ++i) {
+      prefix = (prefix << 8) | (i < node.length ? static_cast<unsigned char>(node.key[i]) : 0u);
+    }
+    keys.push_back(SortKey{prefix, static_cast<int32_t>(number)});
   }
-  std::sort(sorted.begin(), sorted.end(), [&nodes](int32_t a, int32_t b) {
-    const TokenIndex::Node& left = nodes[static_cast<size_t>(a)];
-    const TokenIndex::Node& right = nodes[static_cast<size_t>(b)];
-    return IndexCompare(left.key, std::string_view(right.key, right.length)) < 0;
+  std::sort(keys.begin(), keys.end(), [&nodes](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const TokenIndex::Node& left = nodes[static_cast<size_t>(a.number)];
+    const TokenIndex::Node& right = nodes[static_cast<size_t>(b.number)];
+    return std::string_view(left.key, left.length) < std::string_view(right.key, right.length);
   });
+  std::vector<int32_t> sorted(keys.size());
+  for (size_t position = 0; position < keys.size(); ++position) {
+    sorted[position] = keys[position].number;
+  }
+  keys = {};
 
   // Cartesian tree by arrival, built with a stack in one pass; children are
   // positions in `sorted`.
@@ -145,14 +202,15 @@ void IndexRelease(TokenIndex& root) {
     spine.push_back(static_cast<int32_t>(position));
   }
 
-  if (!rootHasKey) PrintElement(nullptr);
+  if (!rootHasKey) PrintElement(nullptr, 0);
   // Pre-order walk with an explicit stack: node, left subtree, right subtree.
   std::vector<int32_t> pending;
   if (!spine.empty()) pending.push_back(spine.front());
   while (!pending.empty()) {
     const size_t position = static_cast<size_t>(pending.back());
     pending.pop_back();
-    PrintElement(nodes[static_cast<size_t>(sorted[position])].key);
+    const TokenIndex::Node& node = nodes[static_cast<size_t>(sorted[position])];
+    PrintElement(node.key, node.length);
     if (right[position] >= 0) pending.push_back(right[position]);
     if (left[position] >= 0) pending.push_back(left[position]);
   }

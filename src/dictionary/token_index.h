@@ -24,6 +24,8 @@
 
 namespace brenwick {
 
+enum class PrefetchStage;
+
 class TokenIndex {
  public:
   TokenIndex();
@@ -38,6 +40,7 @@ class TokenIndex {
   friend int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text);
   friend int32_t IndexFind(const TokenIndex& root, std::string_view text);
   friend void IndexRelease(TokenIndex& root);
+  friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
   struct Node {
     const char* key;  // null only for a root without key
@@ -70,6 +73,22 @@ int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text);
 
 // The slot of text, or -1 when it is not in the index.
 int32_t IndexFind(const TokenIndex& root, std::string_view text);
+
+// Prefetching for a run of lookups known in advance. A lookup misses the
+// caches up to three times in a row (hash bucket, node, key); a caller that
+// runs the stages for a text a few lookups before looking it up overlaps those
+// misses with other work. Each stage reads only what the stage before it has
+// asked for, and none changes the index: they are hints, and a text that is
+// missing or probes further than its first bucket is merely not helped.
+enum class PrefetchStage { Bucket, Node, Key };
+
+// The hash the stages take.
+uint32_t IndexHash(std::string_view text);
+
+// Runs one stage for the text with this hash. The Key stage returns the slot
+// of the node in the text's first bucket (-1 if none), so the caller can
+// prefetch its own data for that slot; the others return -1.
+int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
 // Prints "Element: %s\n" for every node in pre-order, root first, then frees
 // every node and key; the root is left without a key.

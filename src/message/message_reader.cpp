@@ -244,6 +244,9 @@ int ReadMessage(ParsedMessage& message) {
   std::FILE* file = nullptr;
   OpenStream(&file, message.path, "r");
   if (file == nullptr) return 0;
+  // The line reader reads in blocks of its own: a stream buffer would only
+  // add an allocation, a status query and a copy for every message file.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   {
     LineReader reader(file);
     ReadMessageLines(reader, message, Settings().processHtml == 1);
