@@ -80,6 +80,23 @@ void FinishScore(ScoreResult& result) {
                      : result.spamProduct / (result.spamProduct + result.hamProduct);
 }
 
+// Sorts a list of at least perEnd entries by key, then runs the low-end pass
+// over the first perEnd (or all) entries and, when the list is longer than
+// perEnd, the high-end pass over the last perEnd; the passes overlap on lists
+// shorter than twice perEnd.
+template <typename Key>
+void CombineBothEnds(ProbabilityList& list, ScoreResult& result, int32_t perEnd, Key key) {
+  int32_t taken = list.count;
+  if (list.count >= perEnd) {
+    SortByKey(list, key);
+    taken = perEnd;
+  }
+  StartProducts(result);
+  LowEndPass(list, taken, result);
+  if (list.count > perEnd) HighEndPass(list, taken, result);
+  FinishScore(result);
+}
+
 double TokenProbabilityOf(const TokenDictionary& dictionary, const MessageToken& token,
                           ScoreResult& result, bool* found) {
   MessageToken counts = token;
@@ -114,15 +131,8 @@ int CompareWeight(const TokenProbability& first, const TokenProbability& second)
 }
 
 int CombineExtremes(ProbabilityList& list, ScoreResult& result) {
-  int32_t taken = list.count;
-  if (list.count >= ExtremesPerEnd) {
-    SortByKey(list, [](const TokenProbability& e) { return e.probability; });
-    taken = ExtremesPerEnd;
-  }
-  StartProducts(result);
-  LowEndPass(list, taken, result);
-  if (list.count > ExtremesPerEnd) HighEndPass(list, taken, result);
-  FinishScore(result);
+  CombineBothEnds(list, result, ExtremesPerEnd,
+                  [](const TokenProbability& e) { return e.probability; });
   return 1;
 }
 
@@ -139,15 +149,7 @@ int CombineFrequent(ProbabilityList& list, ScoreResult& result) {
 }
 
 int CombineWeighted(ProbabilityList& list, ScoreResult& result) {
-  int32_t taken = list.count;
-  if (list.count >= WeightedPerEnd) {
-    SortByKey(list, WeightOf);
-    taken = WeightedPerEnd;
-  }
-  StartProducts(result);
-  LowEndPass(list, taken, result);
-  if (list.count > WeightedPerEnd) HighEndPass(list, taken, result);
-  FinishScore(result);
+  CombineBothEnds(list, result, WeightedPerEnd, WeightOf);
   return 1;
 }
 
