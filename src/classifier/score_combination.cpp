@@ -1,6 +1,7 @@
 #include "classifier/score_combination.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "classifier/score_result.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int32_t ExtremesPerEnd = 8;
 constexpr int32_t FrequentTaken = 8;
 constexpr int32_t WeightedPerEnd = 7;
+constexpr size_t MaxPerEnd = static_cast<size_t>(std::max({ExtremesPerEnd, FrequentTaken, WeightedPerEnd}));
 
 double WeightOf(const TokenProbability& entry) {
   return static_cast<double>(entry.occurrences) * entry.probability;
@@ -29,19 +31,75 @@ int CompareKeys(double first, double second) {
   return -1;
 }
 
-// Sorts ascending by key, entries with equal keys keeping their list order,
-// keys that are not a number first. A stable sort with a strict weak order
-// gives the same result with every C++ library, which the C library's qsort
-// does not for ties, and no key can make it misbehave.
+// Whether entry a comes before entry b in the ascending order of their keys,
+// keys that are not a number first and equal keys in list order. This is the
+// order of a stable sort; unlike the C library's qsort it is the same with
+// every C++ library, and no key can make it misbehave.
+bool ComesBefore(double keyA, size_t a, double keyB, size_t b) {
+  if (std::isnan(keyA) != std::isnan(keyB)) return std::isnan(keyA);
+  if (!std::isnan(keyA) && keyA != keyB) return keyA < keyB;
+  return a < b;
+}
+
+// Orders the list by key as far as the passes look at it: afterwards its first
+// perEnd entries are the first perEnd of that order and its last perEnd
+// entries the last perEnd, each end ascending; the entries between keep their
+// list order. A list shorter than two ends is sorted whole. Picking the ends
+// in one pass costs about as much as reading the keys, where sorting all of a
+// message's up to MessageTokenCapacity entries would cost several times that.
 template <typename Key>
-void SortByKey(ProbabilityList& list, Key key) {
-  auto* begin = list.entries.data();
-  std::stable_sort(begin, begin + list.count,
-                   [key](const TokenProbability& a, const TokenProbability& b) {
-                     const double first = key(a), second = key(b);
-                     if (std::isnan(first)) return !std::isnan(second);
-                     return !std::isnan(second) && first < second;
-                   });
+void OrderEnds(ProbabilityList& list, int32_t perEnd, Key key) {
+  const size_t count = static_cast<size_t>(list.count);
+  const size_t ends = static_cast<size_t>(perEnd);
+  std::array<double, MessageTokenCapacity> keys;
+  std::array<TokenProbability, MessageTokenCapacity> original;
+  for (size_t i = 0; i < count; ++i) {
+    original[i] = list.entries[i];
+    keys[i] = key(original[i]);
+  }
+  const auto before = [&keys](size_t a, size_t b) {
+    return ComesBefore(keys[a], a, keys[b], b);
+  };
+
+  if (count < 2 * ends) {
+    std::array<size_t, 2 * MaxPerEnd> order;
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.begin() + count, before);  // a strict total order
+    for (size_t i = 0; i < count; ++i) list.entries[i] = original[order[i]];
+    return;
+  }
+
+  // The lowest and the highest entries seen so far, each end kept ascending.
+  std::array<size_t, MaxPerEnd> low, high;
+  size_t lowCount = 0, highCount = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (lowCount < ends || before(i, low[ends - 1])) {
+      size_t at = lowCount < ends ? lowCount++ : ends - 1;
+      for (; at > 0 && before(i, low[at - 1]); --at) low[at] = low[at - 1];
+      low[at] = i;
+    }
+    if (highCount < ends) {
+      size_t at = highCount++;
+      for (; at > 0 && before(i, high[at - 1]); --at) high[at] = high[at - 1];
+      high[at] = i;
+    } else if (before(high[0], i)) {
+      size_t at = 0;
+      for (; at + 1 < ends && before(high[at + 1], i); ++at) high[at] = high[at + 1];
+      high[at] = i;
+    }
+  }
+
+  // With at least two ends' worth of entries the two selections are disjoint.
+  std::array<bool, MessageTokenCapacity> picked{};
+  for (size_t e = 0; e < ends; ++e) {
+    list.entries[e] = original[low[e]];
+    list.entries[count - ends + e] = original[high[e]];
+    picked[low[e]] = picked[high[e]] = true;
+  }
+  size_t next = ends;
+  for (size_t i = 0; i < count; ++i) {
+    if (!picked[i]) list.entries[next++] = original[i];
+  }
 }
 
 // Multiplies one probability into the running products. In a high-end pass
@@ -80,7 +138,7 @@ void FinishScore(ScoreResult& result) {
                      : result.spamProduct / (result.spamProduct + result.hamProduct);
 }
 
-// Sorts a list of at least perEnd entries by key, then runs the low-end pass
+// Orders a list of at least perEnd entries by key, then runs the low-end pass
 // over the first perEnd (or all) entries and, when the list is longer than
 // perEnd, the high-end pass over the last perEnd; the passes overlap on lists
 // shorter than twice perEnd.
@@ -88,7 +146,7 @@ template <typename Key>
 void CombineBothEnds(ProbabilityList& list, ScoreResult& result, int32_t perEnd, Key key) {
   int32_t taken = list.count;
   if (list.count >= perEnd) {
-    SortByKey(list, key);
+    OrderEnds(list, perEnd, key);
     taken = perEnd;
   }
   StartProducts(result);
@@ -139,7 +197,7 @@ int CombineExtremes(ProbabilityList& list, ScoreResult& result) {
 int CombineFrequent(ProbabilityList& list, ScoreResult& result) {
   int32_t taken = list.count;
   if (list.count >= FrequentTaken) {
-    SortByKey(list, [](const TokenProbability& e) { return double(e.occurrences); });
+    OrderEnds(list, FrequentTaken, [](const TokenProbability& e) { return double(e.occurrences); });
     taken = FrequentTaken;
   }
   StartProducts(result);

@@ -38,8 +38,11 @@ inline constexpr double NeutralScore = 0.4;
 int CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
                              ScoreResult& result);
 
-// The three methods: sort the list in place where they need to, set both
-// products and the score, return 1.
+// The three methods: order the list in place where they need to, set both
+// products and the score, return 1. Ordering is done as far as the method
+// looks: the entries it takes from each end are those a stable ascending sort
+// by its key would put there, in that order; the entries between stay in
+// list order.
 int CombineExtremes(ProbabilityList& list, ScoreResult& result);
 int CombineFrequent(ProbabilityList& list, ScoreResult& result);
 int CombineWeighted(ProbabilityList& list, ScoreResult& result);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <algorithm>
 #include <vector>
 
 #include "classifier/score_result.h"
@@ -210,6 +212,78 @@ TEST(CombineWeighted, FourteenEntriesMakeDisjointPasses) {
   double expected = 1;
   for (int i = 1; i <= 14; ++i) expected *= i / 20.0;
   EXPECT_NEAR(result.spamProduct / expected, 1.0, 1e-12);
+}
+
+// The methods pick their ends without sorting the whole list; every product
+// must still be the one a stable sort of the whole list gives. Random lists of
+// every length up to the capacity, with many ties and some keys that are not
+// a number.
+TEST(CombineMethods, MatchAStableSortOfTheWholeList) {
+  struct Method {
+    int (*combine)(ProbabilityList&, ScoreResult&);
+    double (*key)(const TokenProbability&);
+    int32_t perEnd;
+    bool lowEnd;
+  };
+  const Method methods[] = {
+      {CombineExtremes, [](const TokenProbability& e) { return e.probability; }, 8, true},
+      {CombineFrequent, [](const TokenProbability& e) { return double(e.occurrences); }, 8, false},
+      {CombineWeighted, [](const TokenProbability& e) { return e.occurrences * e.probability; }, 7,
+       true},
+  };
+  std::mt19937 random(20261216);
+  const double probabilities[] = {0.01, 0.4, 0.99, 0.25, 0.75, std::nan(""), 0.0, -0.0};
+  for (int32_t count = 0; count <= MessageTokenCapacity; count += count < 40 ? 1 : 17) {
+    for (const Method& method : methods) {
+      ProbabilityList list;
+      for (int32_t i = 0; i < count; ++i) {
+        list.entries[size_t(i)] = {probabilities[random() % 8], int32_t(random() % 4)};
+      }
+      list.count = count;
+
+      // The reference: a stable sort of everything, then the passes as stated.
+      std::vector<TokenProbability> sorted(list.entries.begin(), list.entries.begin() + count);
+      int32_t taken = count;
+      if (count >= method.perEnd) {
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+          const double x = method.key(a), y = method.key(b);
+          return std::isnan(x) ? !std::isnan(y) : !std::isnan(y) && x < y;
+        });
+        taken = method.perEnd;
+      }
+      std::vector<double> steps;
+      if (method.lowEnd) {
+        for (int32_t i = 0; i < taken; ++i) steps.push_back(sorted[size_t(i)].probability);
+      }
+      if (!method.lowEnd || count > method.perEnd) {
+        for (int32_t i = count - 1; i >= count - taken; --i) steps.push_back(sorted[size_t(i)].probability);
+      }
+
+      ScoreResult result = Found();
+      method.combine(list, result);
+      double spam = 0;
+      for (double p : steps) spam = spam == 0 ? p : spam * p;
+      SCOPED_TRACE(testing::Message() << "count " << count << ", per end " << method.perEnd);
+      if (std::isnan(spam)) {
+        EXPECT_TRUE(std::isnan(result.spamProduct));
+      } else {
+        EXPECT_EQ(result.spamProduct, spam);
+      }
+      // The list is still the same entries.
+      std::vector<TokenProbability> after(list.entries.begin(), list.entries.begin() + count);
+      const auto byBits = [](const TokenProbability& a, const TokenProbability& b) {
+        uint64_t x, y;
+        std::memcpy(&x, &a.probability, 8);
+        std::memcpy(&y, &b.probability, 8);
+        return x != y ? x < y : a.occurrences < b.occurrences;
+      };
+      std::sort(after.begin(), after.end(), byBits);
+      std::sort(sorted.begin(), sorted.end(), byBits);
+      EXPECT_TRUE(std::equal(after.begin(), after.end(), sorted.begin(), [](const auto& a, const auto& b) {
+        return std::memcmp(&a.probability, &b.probability, 8) == 0 && a.occurrences == b.occurrences;
+      }));
+    }
+  }
 }
 
 }  // namespace
