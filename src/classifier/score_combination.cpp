@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t ExtremesPerEnd = 8;
 constexpr int32_t FrequentTaken = 8;
 constexpr int32_t WeightedPerEnd = 7;
-constexpr size_t MaxPerEnd = static_cast<size_t>(std::max({ExtremesPerEnd, FrequentTaken, WeightedPerEnd}));
+constexpr size_t MaxPerEnd =
+    static_cast<size_t>(std::max({ExtremesPerEnd, FrequentTaken, WeightedPerEnd}));
 
 double WeightOf(const TokenProbability& entry) {
   return static_cast<double>(entry.occurrences) * entry.probability;
@@ -57,9 +58,7 @@ void OrderEnds(ProbabilityList& list, int32_t perEnd, Key key) {
     original[i] = list.entries[i];
     keys[i] = key(original[i]);
   }
-  const auto before = [&keys](size_t a, size_t b) {
-    return ComesBefore(keys[a], a, keys[b], b);
-  };
+  const auto before = [&keys](size_t a, size_t b) { return ComesBefore(keys[a], a, keys[b], b); };
 
   if (count < 2 * ends) {
     std::array<size_t, 2 * MaxPerEnd> order;

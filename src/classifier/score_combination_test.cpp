@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
-#include <algorithm>
 #include <vector>
 
 #include "classifier/score_result.h"
@@ -140,15 +140,15 @@ TEST_F(CalculateTest, EmptyClassesFollowIeeeArithmetic) {
 }
 
 TEST(CombineExtremes, EightEntriesRunTheLowEndOnlyNineRunBothEnds) {
-  ProbabilityList eight = MakeList({{0.8, 1}, {0.1, 1}, {0.7, 1}, {0.2, 1},
-                                    {0.6, 1}, {0.3, 1}, {0.5, 1}, {0.4, 1}});
+  ProbabilityList eight =
+      MakeList({{0.8, 1}, {0.1, 1}, {0.7, 1}, {0.2, 1}, {0.6, 1}, {0.3, 1}, {0.5, 1}, {0.4, 1}});
   ScoreResult result = Found();
   CombineExtremes(eight, result);
   EXPECT_NEAR(result.spamProduct, 0.1 * 0.2 * 0.3 * 0.4 * 0.5 * 0.6 * 0.7 * 0.8, 1e-15);
   EXPECT_EQ(eight.entries[0].probability, 0.1);  // sorted ascending
 
-  ProbabilityList nine = MakeList({{0.9, 1}, {0.1, 1}, {0.2, 1}, {0.3, 1}, {0.4, 1},
-                                   {0.5, 1}, {0.6, 1}, {0.7, 1}, {0.8, 1}});
+  ProbabilityList nine = MakeList(
+      {{0.9, 1}, {0.1, 1}, {0.2, 1}, {0.3, 1}, {0.4, 1}, {0.5, 1}, {0.6, 1}, {0.7, 1}, {0.8, 1}});
   result = Found();
   CombineExtremes(nine, result);
   const double low = 0.1 * 0.2 * 0.3 * 0.4 * 0.5 * 0.6 * 0.7 * 0.8;
@@ -157,8 +157,8 @@ TEST(CombineExtremes, EightEntriesRunTheLowEndOnlyNineRunBothEnds) {
 }
 
 TEST(CombineFrequent, UnderEightEntriesWalkTheListBackwardsUnsorted) {
-  ProbabilityList seven = MakeList({{0.5, 9}, {0.2, 1}, {0.3, 1}, {0.4, 1},
-                                    {0.6, 1}, {0.7, 1}, {0.8, 1}});
+  ProbabilityList seven =
+      MakeList({{0.5, 9}, {0.2, 1}, {0.3, 1}, {0.4, 1}, {0.6, 1}, {0.7, 1}, {0.8, 1}});
   ScoreResult result = Found();
   CombineFrequent(seven, result);
   EXPECT_EQ(seven.entries[0].occurrences, 9);  // not sorted
@@ -188,8 +188,8 @@ TEST(CombineFrequent, EqualOccurrencesKeepTheirListOrder) {
 
 TEST(CombineWeighted, KeysThatAreNotANumberSortFirst) {
   const double nan = std::nan("");
-  ProbabilityList list = MakeList({{0.5, 2}, {nan, 1}, {0.3, 1}, {0.9, 1},
-                                   {0.2, 3}, {nan, 2}, {0.1, 1}});
+  ProbabilityList list =
+      MakeList({{0.5, 2}, {nan, 1}, {0.3, 1}, {0.9, 1}, {0.2, 3}, {nan, 2}, {0.1, 1}});
   ScoreResult result = Found();
   CombineWeighted(list, result);
   EXPECT_TRUE(std::isnan(list.entries[0].probability));
@@ -256,7 +256,8 @@ TEST(CombineMethods, MatchAStableSortOfTheWholeList) {
         for (int32_t i = 0; i < taken; ++i) steps.push_back(sorted[size_t(i)].probability);
       }
       if (!method.lowEnd || count > method.perEnd) {
-        for (int32_t i = count - 1; i >= count - taken; --i) steps.push_back(sorted[size_t(i)].probability);
+        for (int32_t i = count - 1; i >= count - taken; --i)
+          steps.push_back(sorted[size_t(i)].probability);
       }
 
       ScoreResult result = Found();
@@ -279,9 +280,11 @@ TEST(CombineMethods, MatchAStableSortOfTheWholeList) {
       };
       std::sort(after.begin(), after.end(), byBits);
       std::sort(sorted.begin(), sorted.end(), byBits);
-      EXPECT_TRUE(std::equal(after.begin(), after.end(), sorted.begin(), [](const auto& a, const auto& b) {
-        return std::memcmp(&a.probability, &b.probability, 8) == 0 && a.occurrences == b.occurrences;
-      }));
+      EXPECT_TRUE(
+          std::equal(after.begin(), after.end(), sorted.begin(), [](const auto& a, const auto& b) {
+            return std::memcmp(&a.probability, &b.probability, 8) == 0 &&
+                   a.occurrences == b.occurrences;
+          }));
     }
   }
 }

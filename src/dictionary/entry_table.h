@@ -18,7 +18,8 @@ namespace brenwick {
 inline constexpr int32_t DictionaryCapacity = 200000;
 
 struct TokenEntry {
-  // The token, NUL-terminated, owned by the dictionary; null in an empty slot.
+  // The token, NUL-terminated: the key of its node in the dictionary's index,
+  // which owns it. Null in an empty slot.
   const char* text = nullptr;
   int32_t textLength = 0;
   int32_t hamCount = 0;

@@ -15,21 +15,14 @@ namespace {
 
 void ReportOutOfMemory() { PrintText("Insufficient memory available\n"); }
 
-// Stores text as the text of a fresh slot and links the index node to it.
-// Returns the slot, or -1 when memory is short.
-int32_t TakeSlot(TokenDictionary& dictionary, int32_t* indexSlot, std::string_view text) {
-  const char* stored;
-  try {
-    stored = dictionary.texts.Store(text);
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
-    return -1;
-  }
+// Hands out the next slot to the index node just made for a new text; the
+// entry shares the node's copy of the text. Returns the slot.
+int32_t TakeSlot(TokenDictionary& dictionary, const IndexPlace& place, size_t textLength) {
   const int32_t slot = dictionary.slotsUsed++;
-  *indexSlot = slot;
+  *place.slot = slot;
   TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
-  entry.text = stored;
-  entry.textLength = static_cast<int32_t>(text.size());
+  entry.text = place.key;
+  entry.textLength = static_cast<int32_t>(textLength);
   entry.inUse = 1;
   return slot;
 }
@@ -59,7 +52,6 @@ int ResetDictionary(TokenDictionary& dictionary) {
   dictionary.addMode = 0;
   dictionary.hamMessages = 0;
   dictionary.spamMessages = 0;
-  dictionary.texts.Clear();
   return InitDictionary(dictionary);
 }
 
@@ -70,14 +62,14 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
     if (dictionary.slotsUsed + 1 >= DictionaryCapacity) return 0;
   }
   const std::string_view text = token.Text();
-  int32_t* indexSlot = IndexFindOrInsert(dictionary.indexRoot, text);
-  if (indexSlot == nullptr) {
+  const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, text);
+  if (place.slot == nullptr) {
     ReportOutOfMemory();
     return 0;
   }
   const bool ham = dictionary.addMode == 1;
-  if (*indexSlot != -1) {
-    TokenEntry& entry = dictionary.entries[static_cast<size_t>(*indexSlot)];
+  if (*place.slot != -1) {
+    TokenEntry& entry = dictionary.entries[static_cast<size_t>(*place.slot)];
     if (ham) {
       entry.hamCount += token.hamCount;
     } else if (dictionary.addMode == 0) {
@@ -85,9 +77,8 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
     }
     return 1;
   }
-  const int32_t slot = TakeSlot(dictionary, indexSlot, text);
-  if (slot < 0) return 0;
-  TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+  TokenEntry& entry =
+      dictionary.entries[static_cast<size_t>(TakeSlot(dictionary, place, text.size()))];
   entry.hamCount = ham ? token.hamCount : 0;
   entry.spamCount = ham ? 0 : token.spamCount;
   return 1;
@@ -118,15 +109,14 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
   }
   // One lookup both finds a token already present, which stays unchanged,
   // and makes the node of a new one.
-  int32_t* indexSlot = IndexFindOrInsert(dictionary.indexRoot, token);
-  if (indexSlot == nullptr) {
+  const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, token);
+  if (place.slot == nullptr) {
     ReportOutOfMemory();
     return 1;
   }
-  if (*indexSlot != -1) return 1;
-  const int32_t slot = TakeSlot(dictionary, indexSlot, token);
-  if (slot < 0) return 1;
-  TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+  if (*place.slot != -1) return 1;
+  TokenEntry& entry =
+      dictionary.entries[static_cast<size_t>(TakeSlot(dictionary, place, token.size()))];
   entry.hamCount = hamCount;
   entry.spamCount = spamCount;
   return 1;
@@ -157,7 +147,6 @@ int ReleaseDictionary(TokenDictionary& dictionary) {
     entry.text = nullptr;
     entry.textLength = 0;
   }
-  dictionary.texts.Clear();
   IndexRelease(dictionary.indexRoot);
   PrintText("Dictionary Released.\n");
   return 1;

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "dictionary/entry_table.h"
-#include "dictionary/string_arena.h"
 #include "dictionary/token_index.h"
 #include "platform/path.h"
 #include "platform/xml_dom.h"
@@ -39,10 +38,8 @@ struct TokenDictionary {
   // The document and the entry list of an XML dictionary file while it loads.
   DomDocument xmlDocument;
   DomNodeList xmlEntryList;
-  TokenIndex indexRoot;
-
-  // Owns the texts of the entries.
-  StringArena texts;
+  // Also owns the texts of the entries: an entry's text is its index node's key.
+  TokenIndex indexRoot{DictionaryCapacity + 1};
   // Whether a load has already said that tokens beyond the capacity were left out.
   bool loadOverflowReported = false;
 };

@@ -53,7 +53,10 @@ void PrintElement(const char* key, size_t length) {
 
 }  // namespace
 
-TokenIndex::TokenIndex() { Clear(); }
+TokenIndex::TokenIndex(size_t expectedNodes) {
+  nodes_.reserve(expectedNodes);
+  Clear();
+}
 
 void TokenIndex::Clear() {
   nodes_.clear();
@@ -104,21 +107,25 @@ void IndexInitRoot(TokenIndex& root) {
   root.Link(0);
 }
 
-int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text) {
+IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text) {
   const uint32_t hash = HashText(text);
   const int32_t found = root.Lookup(text, hash);
-  if (found >= 0) return &root.nodes_[static_cast<size_t>(found)].slot;
+  if (found >= 0) {
+    TokenIndex::Node& node = root.nodes_[static_cast<size_t>(found)];
+    return IndexPlace{&node.slot, node.key};
+  }
   try {
     // Keep the table at most half full so probes stay short.
     if ((root.nodes_.size() + 1) * 2 > root.table_.size()) root.Grow();
     const char* key = root.keys_.Store(text);
     root.nodes_.push_back(TokenIndex::Node{key, static_cast<uint32_t>(text.size()), hash, -1});
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return IndexPlace{nullptr, nullptr};
   }
   const int32_t number = static_cast<int32_t>(root.nodes_.size() - 1);
   root.Link(number);
-  return &root.nodes_.back().slot;
+  TokenIndex::Node& node = root.nodes_.back();
+  return IndexPlace{&node.slot, node.key};
 }
 
 int32_t IndexFind(const TokenIndex& root, std::string_view text) {

@@ -26,9 +26,19 @@ namespace brenwick {
 
 enum class PrefetchStage;
 
+// What IndexFindOrInsert hands back: the slot field of the text's node, and
+// the index's own NUL-terminated copy of the text, which stays valid until
+// the index is emptied (IndexInitRoot, IndexRelease) and may be shared.
+struct IndexPlace {
+  int32_t* slot;
+  const char* key;
+};
+
 class TokenIndex {
  public:
-  TokenIndex();
+  // Room for expectedNodes nodes is set aside at once, so that growing to
+  // that many never copies the nodes; the memory is touched only as they come.
+  explicit TokenIndex(size_t expectedNodes = 0);
   TokenIndex(const TokenIndex&) = delete;
   TokenIndex& operator=(const TokenIndex&) = delete;
 
@@ -37,7 +47,7 @@ class TokenIndex {
 
  private:
   friend void IndexInitRoot(TokenIndex& root);
-  friend int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text);
+  friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text);
   friend int32_t IndexFind(const TokenIndex& root, std::string_view text);
   friend void IndexRelease(TokenIndex& root);
   friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
@@ -50,7 +60,7 @@ class TokenIndex {
   };
 
   int32_t Lookup(std::string_view text, uint32_t hash) const;  // node number or -1
-  void Link(int32_t node);                                       // into the hash table
+  void Link(int32_t node);                                     // into the hash table
   void Grow();
   void Clear();
 
@@ -66,10 +76,10 @@ int IndexCompare(const char* key, std::string_view text);
 // Empties the index and gives the root the key "Z" and slot -1.
 void IndexInitRoot(TokenIndex& root);
 
-// The slot field of the node holding text, created with slot -1 when missing;
-// the caller sets it at once (the pointer is valid until the next insert).
-// Null when memory for a new node cannot be had.
-int32_t* IndexFindOrInsert(TokenIndex& root, std::string_view text);
+// The node holding text, created with slot -1 when missing; the caller sets
+// the slot at once (the slot pointer is valid until the next insert). Both
+// pointers are null when memory for a new node cannot be had.
+IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text);
 
 // The slot of text, or -1 when it is not in the index.
 int32_t IndexFind(const TokenIndex& root, std::string_view text);

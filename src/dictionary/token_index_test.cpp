@@ -60,7 +60,7 @@ TEST(TokenIndex, ReleaseListsTheUnbalancedTreeInPreorder) {
       std::string text;
       const int length = 1 + static_cast<int>(random() % 3);
       for (int j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
-      int32_t* slot = IndexFindOrInsert(index, text);
+      int32_t* slot = IndexFindOrInsert(index, text).slot;
       ASSERT_NE(slot, nullptr);
       if (*slot == -1) *slot = i;
       ReferenceInsert(reference, text);
@@ -76,8 +76,8 @@ TEST(TokenIndex, FindsSlotsAndSharesTheRootWithTokenZ) {
   EXPECT_EQ(IndexFind(index, "Z"), -1);  // no key before set-up
   IndexInitRoot(index);
   EXPECT_EQ(IndexFind(index, "Z"), -1);  // the sentinel's own slot
-  *IndexFindOrInsert(index, "Z") = 4;
-  *IndexFindOrInsert(index, "z") = 5;
+  *IndexFindOrInsert(index, "Z").slot = 4;
+  *IndexFindOrInsert(index, "z").slot = 5;
   EXPECT_EQ(index.NodeCount(), 2u);
   EXPECT_EQ(IndexFind(index, "Z"), 4);
   EXPECT_EQ(IndexFind(index, "z"), 5);
@@ -102,7 +102,7 @@ TEST(TokenIndex, ReleasesALongChainWithoutRecursion) {
   char text[16];
   for (int i = 0; i < 200000; ++i) {
     std::snprintf(text, sizeof text, "t%07d", i);
-    *IndexFindOrInsert(index, text) = i;
+    *IndexFindOrInsert(index, text).slot = i;
   }
   const std::string listing = ReleaseListing(index);
   EXPECT_EQ(listing.substr(0, 39), "Element: Z\nElement: t0000000\nElement: t");

@@ -8,7 +8,9 @@
 namespace brenwick {
 namespace {
 
-constexpr size_t OutputBufferSize = 1 << 20;
+// Large enough that a listing of many short lines goes out in few writes,
+// small enough not to make a short run touch memory it never needed.
+constexpr size_t OutputBufferSize = 64 * 1024;
 ConsoleCapture* activeCapture = nullptr;
 // Set when standard output is a terminal: each write is pushed out at once.
 // (_IOLBF alone would not do: the Windows C runtime treats it as _IOFBF.)
