@@ -55,6 +55,10 @@ void PrintElement(const char* key, size_t length) {
 
 TokenIndex::TokenIndex(size_t expectedNodes) {
   nodes_.reserve(expectedNodes);
+  // The table doubles in place up to the size those nodes need.
+  size_t buckets = InitialBuckets;
+  while (buckets < 2 * expectedNodes) buckets *= 2;
+  table_.reserve(buckets);
   Clear();
 }
 
@@ -163,14 +167,18 @@ void IndexRelease(TokenIndex& root) {
   // every text, so all other nodes hang in its right subtree.
   //
   // The sort works on each key's first eight bytes, packed big-endian into a
-  // number, beside its node number: most comparisons are settled there
-  // without reaching the nodes or the keys, which lie all over memory. A key
-  // shorter than eight bytes is padded with zeros, which can put it before a
-  // longer key it begins but never after, as byte order wants; equal
-  // prefixes fall back to the whole keys.
+  // number, beside the key itself and its node number: most comparisons are
+  // settled by the number, and the walk below reads everything it prints from
+  // this array, whose positions it visits with far more locality than the
+  // nodes' order of arrival would give. A key shorter than eight bytes is
+  // padded with zeros, which can put it before a longer key it begins but
+  // never after, as byte order wants; equal prefixes fall back to the whole keys.
   struct SortKey {
     uint64_t prefix;
+    const char* key;
+    uint32_t length;
     int32_t number;
+    std::string_view Text() const { return std::string_view(key, length); }
   };
   std::vector<SortKey> keys;
   keys.reserve(nodes.size());
@@ -180,27 +188,21 @@ void IndexRelease(TokenIndex& root) {
     for (uint32_t i = 0; i < sizeof prefix; ++i) {
       prefix = (prefix << 8) | (i < node.length ? static_cast<unsigned char>(node.key[i]) : 0u);
     }
-    keys.push_back(SortKey{prefix, static_cast<int32_t>(number)});
+    keys.push_back(SortKey{prefix, node.key, node.length, static_cast<int32_t>(number)});
   }
-  std::sort(keys.begin(), keys.end(), [&nodes](const SortKey& a, const SortKey& b) {
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const TokenIndex::Node& left = nodes[static_cast<size_t>(a.number)];
-    const TokenIndex::Node& right = nodes[static_cast<size_t>(b.number)];
-    return std::string_view(left.key, left.length) < std::string_view(right.key, right.length);
+    return a.Text() < b.Text();
   });
-  std::vector<int32_t> sorted(keys.size());
-  for (size_t position = 0; position < keys.size(); ++position) {
-    sorted[position] = keys[position].number;
-  }
-  keys = {};
 
   // Cartesian tree by arrival, built with a stack in one pass; children are
-  // positions in `sorted`.
-  const size_t count = sorted.size();
+  // positions in `keys`.
+  const size_t count = keys.size();
   std::vector<int32_t> left(count, -1), right(count, -1), spine;
   for (size_t position = 0; position < count; ++position) {
     int32_t last = -1;
-    while (!spine.empty() && sorted[static_cast<size_t>(spine.back())] > sorted[position]) {
+    while (!spine.empty() &&
+           keys[static_cast<size_t>(spine.back())].number > keys[position].number) {
       last = spine.back();
       spine.pop_back();
     }
@@ -211,15 +213,19 @@ void IndexRelease(TokenIndex& root) {
 
   if (!rootHasKey) PrintElement(nullptr, 0);
   // Pre-order walk with an explicit stack: node, left subtree, right subtree.
+  // The left child is printed next, so its text is asked for now.
   std::vector<int32_t> pending;
   if (!spine.empty()) pending.push_back(spine.front());
   while (!pending.empty()) {
+    const SortKey& node = keys[static_cast<size_t>(pending.back())];
     const size_t position = static_cast<size_t>(pending.back());
     pending.pop_back();
-    const TokenIndex::Node& node = nodes[static_cast<size_t>(sorted[position])];
-    PrintElement(node.key, node.length);
     if (right[position] >= 0) pending.push_back(right[position]);
-    if (left[position] >= 0) pending.push_back(left[position]);
+    if (left[position] >= 0) {
+      pending.push_back(left[position]);
+      __builtin_prefetch(keys[static_cast<size_t>(left[position])].key);
+    }
+    PrintElement(node.key, node.length);
   }
 
   root.Clear();

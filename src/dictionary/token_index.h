@@ -36,8 +36,9 @@ struct IndexPlace {
 
 class TokenIndex {
  public:
-  // Room for expectedNodes nodes is set aside at once, so that growing to
-  // that many never copies the nodes; the memory is touched only as they come.
+  // Room for expectedNodes nodes and their hash table is set aside at once,
+  // so that growing to that many never moves either; the memory is touched
+  // only as it is used.
   explicit TokenIndex(size_t expectedNodes = 0);
   TokenIndex(const TokenIndex&) = delete;
   TokenIndex& operator=(const TokenIndex&) = delete;
