@@ -112,7 +112,10 @@ void IndexInitRoot(TokenIndex& root) {
 }
 
 IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text) {
-  const uint32_t hash = HashText(text);
+  return IndexFindOrInsert(root, text, HashText(text));
+}
+
+IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash) {
   const int32_t found = root.Lookup(text, hash);
   if (found >= 0) {
     TokenIndex::Node& node = root.nodes_[static_cast<size_t>(found)];
@@ -133,7 +136,11 @@ IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text) {
 }
 
 int32_t IndexFind(const TokenIndex& root, std::string_view text) {
-  const int32_t found = root.Lookup(text, HashText(text));
+  return IndexFind(root, text, HashText(text));
+}
+
+int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash) {
+  const int32_t found = root.Lookup(text, hash);
   return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
 }
 

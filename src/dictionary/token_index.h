@@ -48,8 +48,8 @@ class TokenIndex {
 
  private:
   friend void IndexInitRoot(TokenIndex& root);
-  friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text);
-  friend int32_t IndexFind(const TokenIndex& root, std::string_view text);
+  friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
+  friend int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
   friend void IndexRelease(TokenIndex& root);
   friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
@@ -85,6 +85,13 @@ IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text);
 // The slot of text, or -1 when it is not in the index.
 int32_t IndexFind(const TokenIndex& root, std::string_view text);
 
+// The hash of a text as the index uses it. Callers that already have it (the
+// prefetcher computes it for every token of a message) pass it to the two
+// functions above and spare them computing it again.
+uint32_t IndexHash(std::string_view text);
+IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
+int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
+
 // Prefetching for a run of lookups known in advance. A lookup misses the
 // caches up to three times in a row (hash bucket, node, key); a caller that
 // runs the stages for a text a few lookups before looking it up overlaps those
@@ -93,10 +100,7 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text);
 // missing or probes further than its first bucket is merely not helped.
 enum class PrefetchStage { Bucket, Node, Key };
 
-// The hash the stages take.
-uint32_t IndexHash(std::string_view text);
-
-// Runs one stage for the text with this hash. The Key stage returns the slot
+// Runs one stage for the text with this hash (IndexHash). The Key stage returns the slot
 // of the node in the text's first bucket (-1 if none), so the caller can
 // prefetch its own data for that slot; the others return -1.
 int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);

@@ -27,6 +27,9 @@ class TokenPrefetcher {
   // Call just before looking up token i, for i = 0, 1, ... in turn.
   void Before(int32_t i);
 
+  // IndexHash of token i's text, for the lookup itself.
+  uint32_t Hash(int32_t i) const { return hashes_[static_cast<size_t>(i)]; }
+
  private:
   static constexpr int32_t PrefetchDistance = 4;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,47 @@ TEST(LineReader, HandlesACrLfAcrossItsBufferBoundary) {
   ASSERT_EQ(reads.size(), 2u);
   EXPECT_EQ(reads[0], std::string(16383, 'q') + "\n");
   EXPECT_EQ(reads[1], "end\n");
+}
+
+// The reads of fgets on the text after its CR LF pairs became LF (without the
+// end-of-file marks, which the tests above cover).
+Reads FgetsOfTranslated(const std::string& content, size_t size) {
+  std::string text;
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
+    text += content[i];
+  }
+  Reads reads;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = start;
+    while (end < text.size() && end - start < size - 1 && (end == start || text[end - 1] != '\n')) {
+      ++end;
+    }
+    reads.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return reads;
+}
+
+// Line ends at every offset from the start of a scan, against the plain model.
+TEST(LineReader, FindsLineEndsWhereverTheyFall) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 400; ++round) {
+    // Dense line ends in even rounds, sparse ones in odd rounds.
+    std::string content(random() % 120, 'x');
+    for (char& c : content) {
+      const uint32_t pick = random() % (round % 2 == 0 ? 10 : 40);
+      c = pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick % 8);
+    }
+    for (const size_t size : {2u, 5u, 17u, 33u, 64u, 200u}) {
+      Reads reads = ReadAll(content, size);
+      if (!reads.empty() && reads.back().size() >= 2 &&
+          reads.back().substr(reads.back().size() - 2) == "|E") {
+        reads.back().resize(reads.back().size() - 2);
+      }
+      ASSERT_EQ(reads, FgetsOfTranslated(content, size)) << "round " << round << ", size " << size;
+    }
+  }
 }
 
 }  // namespace
