@@ -37,8 +37,15 @@ bool LineReader::Fill() {
     atEnd_ = true;
     return false;
   }
+  // fread gives less than asked for only at the end of the file (or on an
+  // error): asking again would cost one more read of the system for nothing.
+  if (fileEnded_) {
+    atEnd_ = true;
+    return false;
+  }
   length_ = std::fread(buffer_, 1, BufferSize, file_);
   position_ = 0;
+  fileEnded_ = length_ < BufferSize;
   if (length_ == 0) {
     atEnd_ = true;
     return false;

@@ -40,6 +40,7 @@ class LineReader {
   size_t position_ = 0;
   size_t length_ = 0;
   bool atEnd_ = false;
+  bool fileEnded_ = false;  // the last fread came back short
   char buffer_[BufferSize];
 };
 

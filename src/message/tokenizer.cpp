@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "classifier/score_result.h"
 #include "dictionary/token_dictionary.h"
 #include "message/token_list.h"
@@ -18,19 +22,47 @@ constexpr int32_t CollectLimit = MaxTokenLength + 1;
 // Fewer collected characters than this never make a token.
 constexpr int32_t MinWordLength = 4;
 
+// Characters that end a word in both tokenizers; the training one adds TAB.
+constexpr std::array<char, 6> WordSeparators = {'\0', '\r', '\n', ' ', '<', '>'};
+
 using SeparatorTable = std::array<bool, 256>;
 
 constexpr SeparatorTable MakeSeparators(bool tabSeparates) {
   SeparatorTable table{};
-  for (const char c : {'\0', '\r', '\n', ' ', '<', '>'}) {
-    table[static_cast<unsigned char>(c)] = true;
-  }
+  for (const char c : WordSeparators) table[static_cast<unsigned char>(c)] = true;
   table['\t'] = tabSeparates;
   return table;
 }
 
 constexpr SeparatorTable TrainingSeparators = MakeSeparators(true);
 constexpr SeparatorTable ScoringSeparators = MakeSeparators(false);
+
+// Reading 16 bytes from any position up to TokenScanLimit stays inside the text.
+static_assert(TokenScanLimit + 16 <= static_cast<int32_t>(MessageTextSize));
+
+// The first position from `position` on whose character separates words, or
+// TokenScanLimit + 1 when there is none up to TokenScanLimit. On x86-64 the
+// scan compares 16 characters a step; words are short, but a byte loop was
+// the tokenizers' largest cost.
+int32_t WordEnd(const char* text, int32_t position, const SeparatorTable& separators) {
+#if defined(__SSE2__)
+  // Without TAB as a separator its compare repeats the one with NUL.
+  const __m128i tab = _mm_set1_epi8(separators['\t'] ? '\t' : '\0');
+  for (; position + 16 <= TokenScanLimit + 1; position += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
+    __m128i hits = _mm_cmpeq_epi8(bytes, tab);
+    for (const char separator : WordSeparators) {
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator)));
+    }
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return position + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  while (position <= TokenScanLimit && !separators[static_cast<unsigned char>(text[position])]) {
+    ++position;
+  }
+  return position;
+}
 
 // The scan both tokenizers share. wordCount, when given, counts every token
 // handed to the list.
@@ -48,9 +80,7 @@ void Tokenize(ParsedMessage& message, TokenDictionary& dictionary, const Separat
 
   for (int32_t position = 0;; ++position) {
     const int32_t start = position;
-    while (position <= TokenScanLimit && !separators[static_cast<unsigned char>(text[position])]) {
-      ++position;
-    }
+    position = WordEnd(text, position, separators);
     // A word still being collected when the scan ends is lost.
     if (position > TokenScanLimit) break;
     const int32_t wordLength = position - start;
