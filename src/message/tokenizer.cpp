@@ -48,12 +48,13 @@ int32_t WordEnd(const char* text, int32_t position, const SeparatorTable& separa
 #if defined(__SSE2__)
   // Without TAB as a separator its compare repeats the one with NUL.
   const __m128i tab = _mm_set1_epi8(separators['\t'] ? '\t' : '\0');
+  __m128i wanted[WordSeparators.size()];
+  for (size_t i = 0; i < WordSeparators.size(); ++i) wanted[i] = _mm_set1_epi8(WordSeparators[i]);
   for (; position + 16 <= TokenScanLimit + 1; position += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + position));
     __m128i hits = _mm_cmpeq_epi8(bytes, tab);
-    for (const char separator : WordSeparators) {
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator)));
-    }
+    for (const __m128i& separator : wanted)
+      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, separator));
     const int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return position + __builtin_ctz(static_cast<unsigned>(mask));
   }
