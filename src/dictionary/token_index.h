@@ -100,9 +100,9 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
 // missing or probes further than its first bucket is merely not helped.
 enum class PrefetchStage { Bucket, Node, Key };
 
-// Runs one stage for the text with this hash (IndexHash). The Key stage returns the slot
-// of the node in the text's first bucket (-1 if none), so the caller can
-// prefetch its own data for that slot; the others return -1.
+// Runs one stage for the text with this hash (IndexHash). The Key stage
+// returns the slot of the node in the text's first bucket (-1 if none), so the
+// caller can prefetch its own data for that slot; the others return -1.
 int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
 // Prints "Element: %s\n" for every node in pre-order, root first, then frees
