@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -647,18 +648,29 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorRecord
     record = OpenError(errno);
     return false;
   }
-  char chunk[64 * 1024];
+  // Read straight into the string, which starts at the file's size (one
+  // allocation, one copy) and grows only for a file that grows meanwhile; a
+  // file over the limit is refused after at most the limit and one block.
+  constexpr size_t Block = 64 * 1024;
+  struct stat status;
+  const size_t expected = fstat(fileno(file), &status) == 0 && status.st_size > 0
+                              ? static_cast<size_t>(status.st_size)
+                              : 0;
+  bytes.resize(std::min(expected, MaxDocumentBytes) + Block);
+  size_t used = 0;
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    if (bytes.size() + got > MaxDocumentBytes) {
+  while ((got = std::fread(bytes.data() + used, 1, bytes.size() - used, file)) > 0) {
+    used += got;
+    if (used > MaxDocumentBytes) {
       std::fclose(file);
       record.code = DomFailure;
       record.reason =
           ToUtf16("The file is larger than " + std::to_string(MaxDocumentBytes) + " bytes.");
       return false;
     }
-    bytes.append(chunk, got);
+    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(Block, bytes.size() / 2));
   }
+  bytes.resize(used);
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   std::fclose(file);
