@@ -12,10 +12,6 @@ inline unsigned char Fold(char c) {
   return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
-inline bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Copies [begin, end) into out when it fits outSize - 1 bytes; otherwise
 // empties out. Returns whether it was copied.
 int CopyField(const char* begin, const char* end, char* out, int32_t outSize) {
@@ -88,7 +84,7 @@ int GetHeaderParameter(const char* text, const char* name, char* out, int32_t ou
   if (found == nullptr) return 0;
   const char* value = found + std::strlen(name);
   if (*value == '\0') return 0;
-  while (IsSpace(*value)) ++value;
+  while (IsCSpace(*value)) ++value;
 
   const bool quoted = *value == '"';
   if (quoted) ++value;

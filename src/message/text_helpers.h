@@ -14,6 +14,12 @@
 
 namespace brenwick {
 
+// White space as the C library's isspace sees it in the C locale: blank, \t,
+// \n, \v, \f and \r.
+inline bool IsCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Status codes of AnsiToBstr.
 inline constexpr uint32_t StatusUnexpected = 0x8000FFFF;   // E_UNEXPECTED
 inline constexpr uint32_t StatusOutOfMemory = 0x8007000E;  // E_OUTOFMEMORY

@@ -6,14 +6,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "message/text_helpers.h"
+
 namespace brenwick {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Whether the decimal number at text (no sign, already known to be well
 // formed) lies above 1, judged by the power of ten of its first significant
@@ -55,7 +53,7 @@ bool IsHuge(const char* text) {
 
 double ParseLeadingDecimal(const char* text) {
   if (text == nullptr) return 0.0;
-  while (IsSpace(*text)) ++text;
+  while (IsCSpace(*text)) ++text;
   const bool negative = *text == '-';
   if (*text == '+' || *text == '-') ++text;
   if (!IsDigit(*text) && !(*text == '.' && IsDigit(text[1]))) return 0.0;

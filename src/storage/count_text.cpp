@@ -2,18 +2,13 @@
 
 #include <limits>
 
+#include "message/text_helpers.h"
+
 namespace brenwick {
-namespace {
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 int32_t CountFromText(const char* text) {
   if (text == nullptr) return 0;
-  while (IsSpace(*text)) ++text;
+  while (IsCSpace(*text)) ++text;
   const bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   // Accumulate the magnitude in 64 bits and stop growing it once it is past
