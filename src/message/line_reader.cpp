@@ -2,31 +2,12 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "message/byte_set.h"
 
 namespace brenwick {
 namespace {
 
-// The length of the run of bytes before the first CR or LF among the first
-// span bytes (span when there is none). Lines of mail run to tens of bytes,
-// so on x86-64 the scan looks at 16 bytes a step.
-size_t RunToLineEnd(const char* start, size_t span) {
-  size_t run = 0;
-#if defined(__SSE2__)
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  for (; run + 16 <= span; run += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + run));
-    const int ends = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
-    if (ends != 0) return run + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
-  }
-#endif
-  while (run < span && start[run] != '\r' && start[run] != '\n') ++run;
-  return run;
-}
+constexpr ByteSet<2> LineEnds({'\r', '\n'});
 
 }  // namespace
 
@@ -63,7 +44,7 @@ size_t LineReader::ReadLine(char* out, size_t size) {
     const size_t available = length_ - position_;
     const size_t room = limit - stored;
     const size_t span = available < room ? available : room;
-    const size_t run = RunToLineEnd(start, span);
+    const size_t run = LineEnds.FirstIn(start, span);
     std::memcpy(out + stored, start, run);
     stored += run;
     position_ += run;
