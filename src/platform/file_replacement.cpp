@@ -1,7 +1,6 @@
 #include "platform/file_replacement.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/file_replacement_os.h"
 
@@ -29,9 +28,9 @@ void FileReplacement::Discard() {
 
 std::FILE* FileReplacement::Open(const char* destination) {
   Discard();
-  error_.clear();
+  error_ = SystemError();
   if (destination == nullptr || *destination == '\0') {
-    error_ = std::strerror(ENOENT);
+    error_ = replacement::ErrnoError(ENOENT);
     return nullptr;
   }
   destination_ = replacement::ResolveDestination(destination);
@@ -55,12 +54,14 @@ std::FILE* FileReplacement::Open(const char* destination) {
 
 bool FileReplacement::Commit() {
   if (file_ == nullptr) {
-    if (error_.empty()) error_ = std::strerror(EBADF);
+    if (error_.text.empty()) error_ = replacement::ErrnoError(EBADF);
     return false;
   }
   // A failed write left its reason in errno, and the writer stopped there.
   const bool written = std::ferror(file_) == 0;
-  if (!written) error_ = std::strerror(errno != 0 ? errno : EIO);
+  if (!written) {
+    error_ = errno != 0 ? replacement::LastRuntimeError() : replacement::ErrnoError(EIO);
+  }
   if (!written || !replacement::FlushToDisk(file_, error_)) {
     Discard();
     return false;
@@ -68,7 +69,7 @@ bool FileReplacement::Commit() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!closed) {
-    error_ = std::strerror(errno);
+    error_ = replacement::LastRuntimeError();
     Discard();
     return false;
   }

@@ -11,10 +11,18 @@
 // is never touched before Commit.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace brenwick {
+
+// Why a step failed: the system's code and its description. The code is an
+// errno value off Windows and a Windows system error code on Windows.
+struct SystemError {
+  int32_t code = 0;
+  std::string text;
+};
 
 class FileReplacement {
  public:
@@ -37,8 +45,9 @@ class FileReplacement {
   // ErrorText set.
   bool Commit();
 
-  // The system's description of the last failure.
-  const std::string& ErrorText() const { return error_; }
+  // The system's description of the last failure, and its code.
+  const std::string& ErrorText() const { return error_.text; }
+  int32_t ErrorCode() const { return error_.code; }
 
  private:
   void Discard();
@@ -46,7 +55,7 @@ class FileReplacement {
   std::string destination_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
-  std::string error_;
+  SystemError error_;
 };
 
 }  // namespace brenwick

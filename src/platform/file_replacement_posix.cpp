@@ -21,6 +21,10 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
+SystemError LastRuntimeError() { return ErrnoError(errno); }
+
+SystemError ErrnoError(int number) { return SystemError{number, std::strerror(number)}; }
+
 std::string ResolveDestination(const char* path) {
   struct stat status;
   if (lstat(path, &status) != 0 || !S_ISLNK(status.st_mode)) return path;
@@ -30,17 +34,17 @@ std::string ResolveDestination(const char* path) {
   return resolved;
 }
 
-std::FILE* CreateNew(const std::string& path, bool& exists, std::string& error) {
+std::FILE* CreateNew(const std::string& path, bool& exists, SystemError& error) {
   // 0666 less the umask: the permissions a plain fopen would have given.
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     exists = errno == EEXIST;
-    error = std::strerror(errno);
+    error = LastRuntimeError();
     return nullptr;
   }
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
-    error = std::strerror(errno);
+    error = LastRuntimeError();
     close(descriptor);
     unlink(path.c_str());
   }
@@ -54,17 +58,17 @@ void CopyPermissions(const std::string& source, std::FILE* file) {
   }
 }
 
-bool FlushToDisk(std::FILE* file, std::string& error) {
+bool FlushToDisk(std::FILE* file, SystemError& error) {
   if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-    error = std::strerror(errno);
+    error = LastRuntimeError();
     return false;
   }
   return true;
 }
 
-bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
+bool RenameOver(const std::string& from, const std::string& to, SystemError& error) {
   if (std::rename(from.c_str(), to.c_str()) != 0) {
-    error = std::strerror(errno);
+    error = LastRuntimeError();
     return false;
   }
   // Make the new directory entry itself durable. The replacement has already

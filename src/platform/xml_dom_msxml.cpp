@@ -31,6 +31,7 @@
 
 #include "platform/code_page.h"
 #include "platform/error_text.h"
+#include "platform/file_replacement.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_rules.h"
 
@@ -272,34 +273,15 @@ void Empty(const ComRef<IXMLDOMDocument>& document) {
   RaiseDomError(static_cast<int32_t>(HRESULT_FROM_WIN32(error)), description.c_str());
 }
 
-// Writes bytes to a new file beside path, flushes it to disk and moves it over
-// path in one step, so that path holds the old content or the whole new one.
+// Writes bytes over path as one atomic replacement: path keeps its old
+// content unless the whole new one reached the disk.
 void ReplaceFileWith(const std::string& path, const void* bytes, DWORD size) {
-  static unsigned attempt = 0;
-  std::string temporary;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int tries = 0; tries < 100 && file == INVALID_HANDLE_VALUE; ++tries) {
-    temporary =
-        path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++attempt);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  FileReplacement replacement;
+  if (std::FILE* file = replacement.Open(path.c_str())) {
+    std::fwrite(bytes, 1, size, file);
+    if (replacement.Commit()) return;
   }
-  if (file == INVALID_HANDLE_VALUE) RaiseSystemError(GetLastError(), "Cannot write " + path);
-  DWORD written = 0;
-  bool ok =
-      WriteFile(file, bytes, size, &written, nullptr) && written == size && FlushFileBuffers(file);
-  DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-  CloseHandle(file);
-  if (ok && !MoveFileExA(temporary.c_str(), path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ok = false;
-    error = GetLastError();
-  }
-  if (!ok) {
-    DeleteFileA(temporary.c_str());
-    RaiseSystemError(error, "Cannot write " + path);
-  }
+  RaiseSystemError(static_cast<DWORD>(replacement.ErrorCode()), "Cannot write " + path);
 }
 
 }  // namespace

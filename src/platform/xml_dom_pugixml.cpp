@@ -10,9 +10,7 @@
 // The writer is our own, so that a document is written as MSXML 3 writes it
 // (see Save in xml_dom.h and the escaping rules at WriteText). Every walk
 // over a tree is iterative: no input nests deep enough to exhaust the stack.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +24,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file.h"
+#include "platform/file_replacement.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_rules.h"
 
@@ -499,49 +498,15 @@ int32_t SaveErrorCode(int error) {
   RaiseDomError(SaveErrorCode(error), description.c_str());
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(written);
-  }
-  return true;
-}
-
-// Writes bytes to a new file beside path and renames it over path, so that a
-// reader sees the old file or the new one, never a part.
+// Writes bytes over path as one atomic replacement: path keeps its old
+// content unless the whole new one reached the disk.
 void ReplaceFile(const std::string& path, const std::string& bytes) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) RaiseSaveError(errno, path);
-  // The new file gets the old one's permissions, or those of a new file.
-  struct stat existing;
-  mode_t mode;
-  if (::stat(path.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+  FileReplacement replacement;
+  if (std::FILE* file = replacement.Open(path.c_str())) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (replacement.Commit()) return;
   }
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    RaiseSaveError(error, path);
-  }
+  RaiseSaveError(replacement.ErrorCode(), path);
 }
 
 // --- Loading ----------------------------------------------------------------
