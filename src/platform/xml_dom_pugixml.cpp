@@ -16,12 +16,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/block_arena_posix.h"
+#include "platform/buffered_file_writer.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/file_replacement.h"
@@ -83,22 +86,38 @@ char32_t DecodeUtf8(const unsigned char*& at, const unsigned char* end) {
   return value;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// c in UTF-8 into bytes; returns how many it took.
+size_t EncodeUtf8(char32_t c, char (&bytes)[4]) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    bytes[0] = static_cast<char>(c);
+    return 1;
   }
+  if (c < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+    bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+  bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(c, bytes));
+}
+
+void AppendUtf8(BufferedFileWriter& out, char32_t c) {
+  char bytes[4];
+  out.Append(bytes, EncodeUtf8(c, bytes));
 }
 
 // Lone surrogates become U+FFFD.
@@ -361,33 +380,41 @@ bool IsLeftOut(char32_t c) {
 // text: & < > as entities, CR as &#13;, quotes as they are. In an attribute
 // value also " as &quot; and TAB, LF as character references, so the value
 // survives the reader's normalisation.
-void WriteText(std::string& out, const char* text, bool attribute) {
+void WriteText(BufferedFileWriter& out, const char* text, bool attribute) {
   auto at = reinterpret_cast<const unsigned char*>(text);
   const auto end = at + std::strlen(text);
   while (at < end) {
+    // Printable ASCII but the escaped four goes out as it is, a run at a time.
+    const unsigned char* run = at;
+    while (at < end && *at >= 0x20 && *at < 0x7F && *at != '&' && *at != '<' && *at != '>' &&
+           *at != '"') {
+      ++at;
+    }
+    out.Append(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run));
+    if (at == end) break;
     const char32_t c = DecodeUtf8(at, end);
     if (IsLeftOut(c)) continue;
     switch (c) {
       case '&':
-        out += "&amp;";
+        out.Append("&amp;");
         break;
       case '<':
-        out += "&lt;";
+        out.Append("&lt;");
         break;
       case '>':
-        out += "&gt;";
+        out.Append("&gt;");
         break;
       case '\r':
-        out += "&#13;";
+        out.Append("&#13;");
         break;
       case '"':
-        out += attribute ? "&quot;" : "\"";
+        out.Append(attribute ? "&quot;" : "\"");
         break;
       case '\t':
-        out += attribute ? "&#9;" : "\t";
+        out.Append(attribute ? "&#9;" : "\t");
         break;
       case '\n':
-        out += attribute ? "&#10;" : "\n";
+        out.Append(attribute ? "&#10;" : "\n");
         break;
       default:
         AppendUtf8(out, c);
@@ -415,37 +442,37 @@ bool HasContent(pugi::xml_node element) {
 }
 
 // Writes the start of node; returns true when its children follow.
-bool WriteOpening(std::string& out, pugi::xml_node node) {
+bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
   switch (node.type()) {
     case pugi::node_element: {
-      out += '<';
-      out += node.name();
+      out.Append('<');
+      out.Append(node.name());
       for (pugi::xml_attribute attribute : node.attributes()) {
-        out += ' ';
-        out += attribute.name();
-        out += "=\"";
+        out.Append(' ');
+        out.Append(attribute.name());
+        out.Append("=\"");
         WriteText(out, attribute.value(), true);
-        out += '"';
+        out.Append('"');
       }
       if (!HasContent(node)) {
-        out += "/>";
+        out.Append("/>");
         return false;
       }
-      out += '>';
+      out.Append('>');
       return node.first_child();
     }
     case pugi::node_pcdata:
       WriteText(out, node.value(), false);
       return false;
     case pugi::node_cdata: {
-      out += "<![CDATA[";
+      out.Append("<![CDATA[");
       auto at = reinterpret_cast<const unsigned char*>(node.value());
       const auto end = at + std::strlen(node.value());
       while (at < end) {
         const char32_t c = DecodeUtf8(at, end);
         if (!IsLeftOut(c)) AppendUtf8(out, c);
       }
-      out += "]]>";
+      out.Append("]]>");
       return false;
     }
     default:
@@ -453,7 +480,7 @@ bool WriteOpening(std::string& out, pugi::xml_node node) {
   }
 }
 
-void WriteElement(std::string& out, pugi::xml_node root) {
+void WriteElement(BufferedFileWriter& out, pugi::xml_node root) {
   pugi::xml_node node = root;
   for (;;) {
     if (WriteOpening(out, node)) {
@@ -467,9 +494,9 @@ void WriteElement(std::string& out, pugi::xml_node root) {
         break;
       }
       node = node.parent();
-      out += "</";
-      out += node.name();
-      out += '>';
+      out.Append("</");
+      out.Append(node.name());
+      out.Append('>');
     }
   }
 }
@@ -498,15 +525,20 @@ int32_t SaveErrorCode(int error) {
   RaiseDomError(SaveErrorCode(error), description.c_str());
 }
 
-// Writes bytes over path as one atomic replacement: path keeps its old
-// content unless the whole new one reached the disk.
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+// Writes the content of tree over path as one atomic replacement: path keeps
+// its old content unless the whole new one reached the disk.
+void WriteTreeFile(const Tree& tree, const std::string& path) {
   FileReplacement replacement;
-  if (std::FILE* file = replacement.Open(path.c_str())) {
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    if (replacement.Commit()) return;
+  std::FILE* file = replacement.Open(path.c_str());
+  if (file == nullptr) RaiseSaveError(replacement.ErrorCode(), path);
+  const auto out = std::make_unique<BufferedFileWriter>(file);
+  for (pugi::xml_node child : tree.document.children()) {
+    if (!IsContentElement(tree, child)) continue;
+    WriteElement(*out, child);
+    out->Append('\n');
   }
-  RaiseSaveError(replacement.ErrorCode(), path);
+  out->Flush();
+  if (!replacement.Commit()) RaiseSaveError(replacement.ErrorCode(), path);
 }
 
 // --- Loading ----------------------------------------------------------------
@@ -864,14 +896,7 @@ DomNode DomDocument::DocumentElement() const {
 void DomDocument::Save(std::u16string_view path) const {
   DomNodeImpl& document = DocumentOf(impl_);
   GuardedDomCall([&] {
-    const Tree& tree = *document.document->tree;
-    std::string bytes;
-    for (pugi::xml_node child : tree.document.children()) {
-      if (!IsContentElement(tree, child)) continue;
-      WriteElement(bytes, child);
-      bytes += '\n';
-    }
-    ReplaceFile(ToAnsiPath(path), bytes);
+    WriteTreeFile(*document.document->tree, ToAnsiPath(path));
   });
 }
 
@@ -935,6 +960,11 @@ int32_t DomParseError::Line() const { return Deref(impl_).record.line; }
 int32_t DomParseError::LinePosition() const { return Deref(impl_).record.position; }
 
 int32_t CreateDomInstance(DomDocument& document) {
+  // Every tree's memory comes from the block arena; set before the first
+  // tree exists and never changed after, as pugixml requires.
+  static const bool arenaInstalled =
+      (pugi::set_memory_management_functions(BlockArenaAllocate, BlockArenaFree), true);
+  static_cast<void>(arenaInstalled);
   try {
     auto node = std::make_shared<DomNodeImpl>();
     node->kind = NodeKind::Document;

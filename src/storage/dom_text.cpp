@@ -1,11 +1,21 @@
 #include "storage/dom_text.h"
 
+#include <cstring>
+
 #include "message/text_helpers.h"
 #include "platform/xml_dom.h"
 
 namespace brenwick {
 
 WideText::WideText(const char* text) {
+  if (std::strlen(text) < InlineUnits) {
+    const int32_t units =
+        AnsiToWideChars(text, -1, inline_, static_cast<int32_t>(InlineUnits));
+    if (units > 0) {
+      view_ = std::u16string_view(inline_, static_cast<size_t>(units - 1));
+      return;
+    }
+  }
   Bstr converted = nullptr;
   const uint32_t status = AnsiToBstr(&converted, text);
   if (status != 0) {
@@ -13,7 +23,8 @@ WideText::WideText(const char* text) {
     error.code = static_cast<int32_t>(status);
     throw error;
   }
-  text_.reset(converted);
+  long_.reset(converted);
+  view_ = std::u16string_view(converted, BstrLength(converted));
 }
 
 std::string AnsiText(std::u16string_view text) {

@@ -10,18 +10,27 @@
 
 namespace brenwick {
 
-// A wide copy of an ANSI text, made with AnsiToBstr and freed with the object.
+// A wide copy of an ANSI text, freed with the object. Short texts (names,
+// counts, most tokens) are held in the object; longer ones in a string made
+// with AnsiToBstr.
 class WideText {
  public:
   // Raises DomError with AnsiToBstr's status when the text cannot be converted.
   explicit WideText(const char* text);
-  std::u16string_view View() const { return {text_.get(), BstrLength(text_.get())}; }
+  // The view may point into the object itself.
+  WideText(const WideText&) = delete;
+  WideText& operator=(const WideText&) = delete;
+  std::u16string_view View() const { return view_; }
 
  private:
   struct Free {
     void operator()(char16_t* text) const { FreeBstr(text); }
   };
-  std::unique_ptr<char16_t, Free> text_;
+  // A byte of ANSI text never takes more than one UTF-16 unit.
+  static constexpr size_t InlineUnits = 64;
+  char16_t inline_[InlineUnits];
+  std::unique_ptr<char16_t, Free> long_;
+  std::u16string_view view_;
 };
 
 // The whole of a DOM text in the ANSI code page (characters it lacks become

@@ -7,6 +7,7 @@
 #include "dictionary/token_dictionary.h"
 #include "message/line_reader.h"
 #include "message/text_helpers.h"
+#include "platform/buffered_file_writer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_replacement.h"
@@ -17,58 +18,23 @@ namespace {
 
 constexpr char Separator[] = "\t";
 
-// Collects output lines and hands them to the file in large writes.
-class LineWriter {
- public:
-  explicit LineWriter(std::FILE* file) : file_(file) {}
+// The count as a signed decimal: optional "-", no padding, "0" for zero.
+void AppendCount(BufferedFileWriter& writer, int32_t count) {
+  char text[16];
+  const auto result = std::to_chars(text, text + sizeof text, count);
+  writer.Append(text, static_cast<size_t>(result.ptr - text));
+}
 
-  void Append(const char* text, size_t length) {
-    if (length > sizeof buffer_ - used_) Flush();
-    if (length > sizeof buffer_) {
-      Write(text, length);
-      return;
-    }
-    std::memcpy(buffer_ + used_, text, length);
-    used_ += length;
-  }
-
-  // The count as a signed decimal: optional "-", no padding, "0" for zero.
-  void AppendCount(int32_t count) {
-    char text[16];
-    const auto result = std::to_chars(text, text + sizeof text, count);
-    Append(text, static_cast<size_t>(result.ptr - text));
-  }
-
-  // The header and entry lines share one shape: first TAB spam TAB ham CR LF.
-  void AppendLine(const char* first, size_t length, int32_t spam, int32_t ham) {
-    Append(first, length);
-    Append("\t", 1);
-    AppendCount(spam);
-    Append("\t", 1);
-    AppendCount(ham);
-    Append("\r\n", 2);
-  }
-
-  // Returns true when every write so far succeeded.
-  bool Flush() {
-    Write(buffer_, used_);
-    used_ = 0;
-    return ok_;
-  }
-
- private:
-  // After the first failure nothing more is written, so errno keeps the
-  // reason of that failure for the report.
-  void Write(const char* text, size_t length) {
-    if (ok_ && length > 0 && std::fwrite(text, 1, length, file_) != length) ok_ = false;
-  }
-
-  static constexpr size_t BufferSize = 64 * 1024;
-  std::FILE* file_;
-  bool ok_ = true;
-  size_t used_ = 0;
-  char buffer_[BufferSize];
-};
+// The header and entry lines share one shape: first TAB spam TAB ham CR LF.
+void AppendLine(BufferedFileWriter& writer, const char* first, size_t length, int32_t spam,
+                int32_t ham) {
+  writer.Append(first, length);
+  writer.Append('\t');
+  AppendCount(writer, spam);
+  writer.Append('\t');
+  AppendCount(writer, ham);
+  writer.Append("\r\n", 2);
+}
 
 // Drops a final LF and a CR before it.
 void StripLineEnd(char* line) {
@@ -88,12 +54,12 @@ int32_t CountField(const char* line, int32_t field, char (&countText)[CountTextS
 }  // namespace
 
 int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file) {
-  auto writer = std::make_unique<LineWriter>(file);
-  writer->AppendLine("Token", 5, dictionary.spamMessages, dictionary.hamMessages);
+  auto writer = std::make_unique<BufferedFileWriter>(file);
+  AppendLine(*writer, "Token", 5, dictionary.spamMessages, dictionary.hamMessages);
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
     if (entry.inUse != 1 || entry.text == nullptr) continue;
-    writer->AppendLine(entry.text, std::strlen(entry.text), entry.spamCount, entry.hamCount);
+    AppendLine(*writer, entry.text, std::strlen(entry.text), entry.spamCount, entry.hamCount);
   }
   return writer->Flush() ? 1 : 0;
 }

@@ -1,7 +1,7 @@
 #include "storage/xml_dictionary.h"
 
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "dictionary/token_dictionary.h"
@@ -31,8 +31,9 @@ bool ReadCount(const DomAttributeMap& attributes, std::u16string_view name, int3
   return true;
 }
 
+// The count as a signed decimal: optional "-", no padding, "0" for zero.
 void FormatCount(char (&text)[CountTextSize], int32_t count) {
-  std::snprintf(text, sizeof text, "%ld", static_cast<long>(count));
+  *std::to_chars(text, text + CountTextSize - 1, count).ptr = '\0';
 }
 
 // Steps 4 to 7 of a save, on a document that has its root: the header, the

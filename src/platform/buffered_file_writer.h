@@ -1,0 +1,60 @@
+// Output gathered in a buffer and handed to a file in large writes, for
+// writers that produce many small pieces (dictionary files).
+//
+// After the first failed write nothing more is written, so errno keeps that
+// failure's reason for whoever reports it (FileReplacement::Commit does).
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace brenwick {
+
+class BufferedFileWriter {
+ public:
+  // The buffer is part of the object: make it on the heap.
+  static constexpr size_t BufferSize = 64 * 1024;
+
+  explicit BufferedFileWriter(std::FILE* file) : file_(file) {}
+  BufferedFileWriter(const BufferedFileWriter&) = delete;
+  BufferedFileWriter& operator=(const BufferedFileWriter&) = delete;
+
+  void Append(const char* text, size_t length) {
+    if (length > BufferSize - used_) {
+      Flush();
+      if (length > BufferSize) {
+        Write(text, length);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, text, length);
+    used_ += length;
+  }
+  void Append(std::string_view text) { Append(text.data(), text.size()); }
+  void Append(char c) {
+    if (used_ == BufferSize) Flush();
+    buffer_[used_++] = c;
+  }
+
+  // Hands what is buffered to the file. Returns true when every write so far
+  // succeeded.
+  bool Flush() {
+    Write(buffer_, used_);
+    used_ = 0;
+    return ok_;
+  }
+
+ private:
+  void Write(const char* text, size_t length) {
+    if (ok_ && length > 0 && std::fwrite(text, 1, length, file_) != length) ok_ = false;
+  }
+
+  std::FILE* file_;
+  bool ok_ = true;
+  size_t used_ = 0;
+  char buffer_[BufferSize];
+};
+
+}  // namespace brenwick
