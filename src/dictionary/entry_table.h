@@ -1,10 +1,10 @@
 // The dictionary's fixed table of token slots.
 //
-// Its DictionaryCapacity entries start empty and never move. The memory comes
-// from calloc, which takes a table this large straight from the system as
-// pages that are zero until first touched: a run that fills a few thousand
-// slots neither writes nor keeps resident the rest, where a member array
-// would be cleared in full when the dictionary is constructed.
+// Its DictionaryCapacity entries start empty and never move. The memory is
+// large memory (platform/large_memory.h), zero until first touched: a run
+// that fills a few thousand slots neither writes nor keeps resident the rest,
+// where a member array would be cleared in full when the dictionary is
+// constructed.
 #pragma once
 
 #include <cstddef>

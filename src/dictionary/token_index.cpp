@@ -165,7 +165,7 @@ int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage
 }
 
 void IndexRelease(TokenIndex& root) {
-  const std::vector<TokenIndex::Node>& nodes = root.nodes_;
+  const auto& nodes = root.nodes_;
   const bool rootHasKey = nodes[0].key != nullptr;
 
   // The keyed nodes in key order. Node numbers are the order of arrival, so
@@ -187,7 +187,7 @@ void IndexRelease(TokenIndex& root) {
     int32_t number;
     std::string_view Text() const { return std::string_view(key, length); }
   };
-  std::vector<SortKey> keys;
+  std::vector<SortKey, LargeAllocator<SortKey>> keys;
   keys.reserve(nodes.size());
   for (size_t number = rootHasKey ? 0 : 1; number < nodes.size(); ++number) {
     const TokenIndex::Node& node = nodes[number];
@@ -205,7 +205,7 @@ void IndexRelease(TokenIndex& root) {
   // Cartesian tree by arrival, built with a stack in one pass; children are
   // positions in `keys`.
   const size_t count = keys.size();
-  std::vector<int32_t> left(count, -1), right(count, -1), spine;
+  std::vector<int32_t, LargeAllocator<int32_t>> left(count, -1), right(count, -1), spine;
   for (size_t position = 0; position < count; ++position) {
     int32_t last = -1;
     while (!spine.empty() &&
@@ -221,7 +221,7 @@ void IndexRelease(TokenIndex& root) {
   if (!rootHasKey) PrintElement(nullptr, 0);
   // Pre-order walk with an explicit stack: node, left subtree, right subtree.
   // The left child is printed next, so its text is asked for now.
-  std::vector<int32_t> pending;
+  std::vector<int32_t, LargeAllocator<int32_t>> pending;
   if (!spine.empty()) pending.push_back(spine.front());
   while (!pending.empty()) {
     const SortKey& node = keys[static_cast<size_t>(pending.back())];

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dictionary/string_arena.h"
+#include "platform/large_memory.h"
 
 namespace brenwick {
 
@@ -65,8 +66,8 @@ class TokenIndex {
   void Grow();
   void Clear();
 
-  std::vector<Node> nodes_;
-  std::vector<int32_t> table_;  // node numbers, -1 for a free bucket
+  std::vector<Node, LargeAllocator<Node>> nodes_;
+  std::vector<int32_t, LargeAllocator<int32_t>> table_;  // node numbers, -1 for a free bucket
   StringArena keys_;
 };
 

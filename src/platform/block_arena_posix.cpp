@@ -1,8 +1,8 @@
 #include "platform/block_arena_posix.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
+
+#include "platform/large_memory.h"
 
 namespace brenwick {
 namespace {
@@ -12,7 +12,7 @@ constexpr uintptr_t BlockMask = BlockArenaBlockBytes - 1;
 
 // At the aligned start of every mapping.
 struct alignas(Alignment) Header {
-  size_t mappedBytes;  // the whole mapping, a multiple of the block size
+  size_t mappedBytes;  // what was asked of AllocateLarge
   size_t used;         // bytes handed out so far, the header included
   size_t live;         // allocations not yet freed
 };
@@ -22,22 +22,10 @@ size_t mappings = 0;
 
 size_t RoundUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
-// A mapping of bytes (a multiple of the block size) aligned to the block
-// size: map one block more and give back the ends.
-Header* MapAligned(size_t bytes) {
-  const size_t padded = bytes + BlockArenaBlockBytes;
-  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + BlockMask) & ~BlockMask;
-  if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t tail = start + padded - (aligned + bytes);
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-  void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  // Advice only: without huge pages the block is faulted in as usual.
-  madvise(block, bytes, MADV_HUGEPAGE);
-#endif
+// A mapping of bytes, starting on a block boundary.
+Header* Map(size_t bytes) {
+  void* block = AllocateLarge(bytes);
+  if (block == nullptr) return nullptr;
   ++mappings;
   Header* header = static_cast<Header*>(block);
   *header = Header{bytes, sizeof(Header), 0};
@@ -45,7 +33,7 @@ Header* MapAligned(size_t bytes) {
 }
 
 void Unmap(Header* header) {
-  munmap(header, header->mappedBytes);
+  FreeLarge(header, header->mappedBytes);
   --mappings;
 }
 
@@ -62,11 +50,11 @@ void* BlockArenaAllocate(size_t size) {
   if (size > SIZE_MAX - BlockArenaBlockBytes * 2) return nullptr;
   size = RoundUp(size == 0 ? 1 : size, Alignment);
   if (sizeof(Header) + size > BlockArenaBlockBytes) {
-    Header* own = MapAligned(RoundUp(sizeof(Header) + size, BlockArenaBlockBytes));
+    Header* own = Map(sizeof(Header) + size);
     return own != nullptr ? Take(own, size) : nullptr;
   }
   if (current == nullptr || current->used + size > BlockArenaBlockBytes) {
-    Header* fresh = MapAligned(BlockArenaBlockBytes);
+    Header* fresh = Map(BlockArenaBlockBytes);
     if (fresh == nullptr) return nullptr;
     // The block left behind goes when its last allocation does.
     if (current != nullptr && current->live == 0) Unmap(current);

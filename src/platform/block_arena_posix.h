@@ -1,12 +1,7 @@
 // Memory for allocations that are made in great numbers, filled at once and
-// freed together: the pages of a DOM tree. It is handed out from blocks of
-// BlockArenaBlockBytes, aligned to their size and, where the kernel offers
-// transparent huge pages on request, advised for them.
-//
-// Why: a loaded or built dictionary DOM is some ten thousand 4 KiB pages
-// touched once each, densely. Taking them one page fault at a time costs more
-// than building the tree on a virtual machine (about 15 µs a fault measured
-// here); one huge page covers 512 of them for the price of clearing it.
+// freed together: the pages of a DOM tree, which a dictionary fills densely
+// by the thousand. It is handed out from blocks of large memory (see
+// large_memory.h for why), which off Windows are aligned to their size.
 //
 // Allocation bumps through the current block; a block is unmapped when the
 // last allocation in it is freed (the current one is reused instead). A
@@ -20,10 +15,12 @@
 
 #include <cstddef>
 
+#include "platform/large_memory.h"
+
 namespace brenwick {
 
-// A block's size and alignment: one x86-64 huge page.
-inline constexpr size_t BlockArenaBlockBytes = size_t{2} * 1024 * 1024;
+// A block's size and alignment.
+inline constexpr size_t BlockArenaBlockBytes = LargeBlockBytes;
 
 // size bytes aligned to 16, or null when the system refuses the memory.
 void* BlockArenaAllocate(size_t size);

@@ -18,8 +18,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -170,7 +172,27 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 // --- Trees, documents and handles -----------------------------------------
 
+// The parser keeps an element's text before its first child as the element's
+// value rather than as a text node of its own: a dictionary entry is then one
+// node, not two, which halves the nodes of a loaded dictionary. Every reader
+// of texts below takes an element's value as its first text.
+constexpr unsigned int EmbeddedText = pugi::parse_embed_pcdata;
+
+// Bytes in arena memory, beside the tree built over them.
+struct ArenaFree {
+  void operator()(char* bytes) const { BlockArenaFree(bytes); }
+};
+
+struct FileBytes {
+  std::unique_ptr<char[], ArenaFree> data;
+  size_t size = 0;
+  std::string_view View() const { return {data.get(), size}; }
+};
+
 struct Tree {
+  // The loaded file, parsed in place: the document's names and texts point
+  // into it, so it is declared first and outlives the document.
+  FileBytes source;
   pugi::xml_document document;
   // Created nodes not yet attached live below it; made on first need.
   pugi::xml_node limbo;
@@ -343,22 +365,28 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const Query& query) {
 std::string ElementText(pugi::xml_node element) {
   std::string text;
   bool first = true;
+  const auto add = [&](const char* value, bool isCdata) {
+    if (first && !isCdata) {
+      while (IsXmlSpace(*value)) ++value;
+    }
+    text += value;
+    first = false;
+  };
+  // A loaded element keeps the text before its first child as its value
+  // (EmbeddedText), ahead of its children.
+  if (*element.value() != '\0') add(element.value(), false);
   pugi::xml_node node = element.first_child();
   while (node) {
     if (node.type() == pugi::node_pcdata) {
-      const char* value = node.value();
-      if (first) {
-        while (IsXmlSpace(*value)) ++value;
-      }
-      text += value;
-      first = false;
+      add(node.value(), false);
     } else if (node.type() == pugi::node_cdata) {
-      text += node.value();
-      first = false;
-    }
-    if (node.type() == pugi::node_element && node.first_child()) {
-      node = node.first_child();
-      continue;
+      add(node.value(), true);
+    } else if (node.type() == pugi::node_element) {
+      if (*node.value() != '\0') add(node.value(), false);
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
     }
     while (node != element && !node.next_sibling()) node = node.parent();
     if (node == element) break;
@@ -434,6 +462,7 @@ bool WritesSomething(const char* text) {
 // Whether an element is written with content; one whose texts are all left
 // out is written self-closing.
 bool HasContent(pugi::xml_node element) {
+  if (WritesSomething(element.value())) return true;
   for (pugi::xml_node child : element.children()) {
     if (child.type() == pugi::node_element || child.type() == pugi::node_cdata) return true;
     if (child.type() == pugi::node_pcdata && WritesSomething(child.value())) return true;
@@ -459,7 +488,13 @@ bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
         return false;
       }
       out.Append('>');
-      return node.first_child();
+      WriteText(out, node.value(), false);
+      if (node.first_child()) return true;
+      // The element's embedded text was all its content.
+      out.Append("</");
+      out.Append(node.name());
+      out.Append('>');
+      return false;
     }
     case pugi::node_pcdata:
       WriteText(out, node.value(), false);
@@ -552,7 +587,7 @@ ParseErrorRecord OpenError(int error) {
 
 // Line and character position (both from 1) of a byte offset: a line ends at
 // LF, CR LF or a lone CR; a character is a UTF-8 lead byte.
-void LocateOffset(const std::string& bytes, size_t offset, ParseErrorRecord& record) {
+void LocateOffset(std::string_view bytes, size_t offset, ParseErrorRecord& record) {
   if (offset > bytes.size()) offset = bytes.size();
   int32_t line = 1;
   int32_t position = 1;
@@ -570,12 +605,12 @@ void LocateOffset(const std::string& bytes, size_t offset, ParseErrorRecord& rec
 }
 
 // Whether offset lies in an end tag: the last '<' at or before it opens "</".
-bool IsInEndTag(const std::string& bytes, size_t offset) {
+bool IsInEndTag(std::string_view bytes, size_t offset) {
   const size_t open = bytes.rfind('<', offset);
-  return open != std::string::npos && open + 1 < bytes.size() && bytes[open + 1] == '/';
+  return open != std::string_view::npos && open + 1 < bytes.size() && bytes[open + 1] == '/';
 }
 
-ParseErrorRecord ParseFailure(const std::string& bytes, const pugi::xml_parse_result& result) {
+ParseErrorRecord ParseFailure(std::string_view bytes, const pugi::xml_parse_result& result) {
   ParseErrorRecord record;
   const size_t offset = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
   switch (result.status) {
@@ -584,8 +619,6 @@ ParseErrorRecord ParseFailure(const std::string& bytes, const pugi::xml_parse_re
       // of a tag left open at the end; only the first is MSXML's mismatch.
       record.code = IsInEndTag(bytes, offset) ? XmlEndTagMismatch : DomFailure;
       break;
-    case pugi::status_out_of_memory:
-      throw std::bad_alloc();
     default:
       record.code = DomFailure;
   }
@@ -594,107 +627,130 @@ ParseErrorRecord ParseFailure(const std::string& bytes, const pugi::xml_parse_re
   return record;
 }
 
-ParseErrorRecord Refusal(int32_t code, const char* reason, const std::string& bytes,
-                         ptrdiff_t offset) {
+// Why a parsed document is refused, and where.
+struct Refusal {
+  int32_t code;
+  const char* reason;
+  ptrdiff_t offset;
+};
+
+ParseErrorRecord RefusalRecord(const Refusal& refusal, std::string_view bytes) {
   ParseErrorRecord record;
-  record.code = code;
-  record.reason = ToUtf16(reason);
-  LocateOffset(bytes, offset < 0 ? 0 : static_cast<size_t>(offset), record);
+  record.code = refusal.code;
+  record.reason = ToUtf16(refusal.reason);
+  LocateOffset(bytes, refusal.offset < 0 ? 0 : static_cast<size_t>(refusal.offset), record);
   return record;
 }
 
 // What pugixml parses as a fragment but an XML document may not hold: a DTD
 // (refused, so that nothing is ever fetched or expanded from one), no root
-// element or more than one, and text beside the root element.
-bool CheckTopLevel(const pugi::xml_document& document, const std::string& bytes,
-                   ParseErrorRecord& record) {
+// element or more than one, and text beside the root element. size is the
+// parsed text's.
+std::optional<Refusal> CheckTopLevel(const pugi::xml_document& document, size_t size) {
   int roots = 0;
   for (pugi::xml_node node : document.children()) {
     switch (node.type()) {
       case pugi::node_doctype:
-        record = Refusal(DomFailure, DomDtdRefused, bytes, node.offset_debug());
-        return false;
+        return Refusal{DomFailure, DomDtdRefused, node.offset_debug()};
       case pugi::node_element:
         if (++roots > 1) {
-          record =
-              Refusal(XmlMultipleRoots, "Only one top level element is allowed in an XML document.",
-                      bytes, node.offset_debug());
-          return false;
+          return Refusal{XmlMultipleRoots,
+                         "Only one top level element is allowed in an XML document.",
+                         node.offset_debug()};
         }
         break;
       case pugi::node_pcdata:
       case pugi::node_cdata:
-        record = Refusal(XmlInvalidAtRootLevel, "Invalid at the top level of the document.", bytes,
-                         node.offset_debug());
-        return false;
+        return Refusal{XmlInvalidAtRootLevel, "Invalid at the top level of the document.",
+                       node.offset_debug()};
       default:
         break;
     }
   }
   if (roots == 0) {
-    record = Refusal(XmlMissingRoot, "XML document must have a top level element.", bytes,
-                     static_cast<ptrdiff_t>(bytes.size()));
-    return false;
+    return Refusal{XmlMissingRoot, "XML document must have a top level element.",
+                   static_cast<ptrdiff_t>(size)};
   }
-  return true;
+  return std::nullopt;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorRecord& record) {
+// Memory for bytes from the arena; raises std::bad_alloc when there is none.
+std::unique_ptr<char[], ArenaFree> ArenaMemory(size_t bytes) {
+  std::unique_ptr<char[], ArenaFree> memory(static_cast<char*>(BlockArenaAllocate(bytes)));
+  if (!memory) throw std::bad_alloc();
+  return memory;
+}
+
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& record) {
   std::FILE* file = OpenFile(path.c_str(), "r");
   if (file == nullptr) {
     record = OpenError(errno);
     return false;
   }
-  // Read straight into the string, which starts at the file's size (one
-  // allocation, one copy) and grows only for a file that grows meanwhile; a
-  // file over the limit is refused after at most the limit and one block.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  // Read straight into memory of the file's size (one allocation, one copy),
+  // which grows only for a file that grows meanwhile; a file over the limit
+  // is refused after at most the limit and one block.
   constexpr size_t Block = 64 * 1024;
   struct stat status;
   const size_t expected = fstat(fileno(file), &status) == 0 && status.st_size > 0
                               ? static_cast<size_t>(status.st_size)
                               : 0;
-  bytes.resize(std::min(expected, MaxDocumentBytes) + Block);
-  size_t used = 0;
+  size_t capacity = std::min(expected, MaxDocumentBytes) + Block;
+  bytes.data = ArenaMemory(capacity);
+  bytes.size = 0;
   size_t got;
-  while ((got = std::fread(bytes.data() + used, 1, bytes.size() - used, file)) > 0) {
-    used += got;
-    if (used > MaxDocumentBytes) {
-      std::fclose(file);
+  while ((got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file)) > 0) {
+    bytes.size += got;
+    if (bytes.size > MaxDocumentBytes) {
       record.code = DomFailure;
       record.reason =
           ToUtf16("The file is larger than " + std::to_string(MaxDocumentBytes) + " bytes.");
       return false;
     }
-    if (used == bytes.size()) bytes.resize(bytes.size() + std::max(Block, bytes.size() / 2));
+    if (bytes.size == capacity) {
+      capacity += std::max(Block, capacity / 2);
+      auto larger = ArenaMemory(capacity);
+      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(larger);
+    }
   }
-  bytes.resize(used);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
-    record = OpenError(error);
+  if (std::ferror(file) != 0) {
+    record = OpenError(errno);
     return false;
   }
   return true;
 }
 
-bool ParseInto(Tree& tree, const std::string& bytes, ParseErrorRecord& record) {
-  size_t markup = 0;
-  for (const char c : bytes) markup += c == '<';
-  if (markup > MaxMarkupCount) {
+// Parses bytes, the content of the file at path, into tree.
+bool ParseInto(Tree& tree, FileBytes bytes, const std::string& path, ParseErrorRecord& record) {
+  const std::string_view text = bytes.View();
+  if (static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > MaxMarkupCount) {
     record.code = DomFailure;
     record.reason =
         ToUtf16("The file holds more than " + std::to_string(MaxMarkupCount) + " tags.");
     return false;
   }
-  const pugi::xml_parse_result result = tree.document.load_buffer(
-      bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
+  tree.source = std::move(bytes);
+  const pugi::xml_parse_result result = tree.document.load_buffer_inplace(
+      tree.source.data.get(), tree.source.size,
+      EmbeddedText | pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
       pugi::encoding_auto);
-  if (!result) {
-    record = ParseFailure(bytes, result);
-    return false;
+  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+  std::optional<Refusal> refusal;
+  if (result) {
+    refusal = CheckTopLevel(tree.document, tree.source.size);
+    if (!refusal) return true;
   }
-  return CheckTopLevel(tree.document, bytes, record);
+  // Parsing in place wrote over the bytes: the file is read again to say
+  // where it failed (a file changed meanwhile is still refused, but the place
+  // named may be off).
+  FileBytes original;
+  ParseErrorRecord unread;
+  if (!ReadWholeFile(path, original, unread)) original = FileBytes();
+  record = refusal ? RefusalRecord(*refusal, original.View())
+                   : ParseFailure(original.View(), result);
+  return false;
 }
 
 }  // namespace
@@ -757,6 +813,9 @@ void DomNode::PutText(std::u16string_view text) const {
         }
         return;
       case NodeKind::Element: {
+        if (*node.element.value() != '\0' && !node.element.text().set("")) {
+          throw std::bad_alloc();
+        }
         // The old children go to limbo rather than being freed: pugixml frees
         // a subtree recursively, and a loaded subtree may be deep.
         pugi::xml_node limbo = node.tree->Limbo();
@@ -863,9 +922,10 @@ bool DomDocument::Load(std::u16string_view path) const {
     // Old nodes keep the old tree; the document starts afresh whatever happens.
     state.tree = std::make_shared<Tree>();
     state.parseError = ParseErrorRecord();
-    std::string bytes;
-    if (!ReadWholeFile(ToAnsiPath(path), bytes, state.parseError)) return false;
-    if (!ParseInto(*state.tree, bytes, state.parseError)) {
+    const std::string ansiPath = ToAnsiPath(path);
+    FileBytes bytes;
+    if (!ReadWholeFile(ansiPath, bytes, state.parseError)) return false;
+    if (!ParseInto(*state.tree, std::move(bytes), ansiPath, state.parseError)) {
       state.tree = std::make_shared<Tree>();
       return false;
     }

@@ -87,6 +87,7 @@ TEST(XmlDomTest, ReadsElementTextAsMsxmlDoes) {
       {"<E>\xC2\xA0x\xC2\xA0</E>", u"\u00a0x\u00a0"},
       {"<E><![CDATA[  c]]></E>", u"  c"},
       {"<E><X>in</X>out<Y><Z>deep</Z></Y></E>", u"inoutdeep"},
+      {"<E>lead<X>in</X>tail</E>", u"leadintail"},
       {"<E>\n  <X/>\n</E>", u""},
       {"<E/>", u""},
   };
@@ -95,6 +96,18 @@ TEST(XmlDomTest, ReadsElementTextAsMsxmlDoes) {
     DomDocument document = LoadText(folder, c.document);
     EXPECT_EQ(document.DocumentElement().Text(), c.text) << c.document;
   }
+}
+
+TEST(XmlDomTest, LoadedContentIsSavedAndReplacedWhole) {
+  ScratchFolder folder;
+  DomDocument document = LoadText(folder, "<R>a&amp;b<X a=\"1\">in</X>tail<Y/></R>");
+  document.Save(Wide(folder.File("s.xml")));
+  EXPECT_EQ(ReadFile(folder.File("s.xml")), "<R>a&amp;b<X a=\"1\">in</X>tail<Y/></R>\n");
+  DomNode root = document.DocumentElement();
+  root.PutText(u"new");
+  EXPECT_EQ(root.Text(), u"new");
+  document.Save(Wide(folder.File("s.xml")));
+  EXPECT_EQ(ReadFile(folder.File("s.xml")), "<R>new</R>\n");
 }
 
 // Ids of the elements a query selects, in the order selected.

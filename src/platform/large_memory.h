@@ -1,0 +1,65 @@
+// Memory for large tables: the dictionary's slots and index, the release
+// listing's sort arrays, the blocks of the DOM arena. It is taken straight
+// from the system, zero-filled and touched only as it is used.
+//
+// Off Windows a request starts on a boundary of LargeBlockBytes and is
+// advised for transparent huge pages, which serve its whole blocks (a tail
+// short of a block comes in small pages): a table is written
+// densely from its start, and on a virtual machine faulting it in 4 KiB at a
+// time costs more than filling it (about 15 µs a fault measured on the
+// benchmark machine, against about 0.2 µs per 4 KiB of a huge page). On
+// Windows it is VirtualAlloc's committed memory.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace brenwick {
+
+// A block's size and alignment off Windows: one x86-64 huge page.
+inline constexpr size_t LargeBlockBytes = size_t{2} * 1024 * 1024;
+
+// bytes of zero-filled memory, or null when the system refuses them.
+void* AllocateLarge(size_t bytes);
+// Frees what AllocateLarge returned for the same bytes; null is ignored.
+void FreeLarge(void* memory, size_t bytes);
+
+// A standard allocator that takes requests of LargeAllocationBytes and more
+// from AllocateLarge and smaller ones from the heap, for the vectors of large
+// tables.
+inline constexpr size_t LargeAllocationBytes = 256 * 1024;
+
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+
+  T* allocate(size_t count) {
+    if (count > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    const size_t bytes = count * sizeof(T);
+    if (bytes < LargeAllocationBytes) return static_cast<T*>(::operator new(bytes));
+    void* memory = AllocateLarge(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, size_t count) {
+    const size_t bytes = count * sizeof(T);
+    if (bytes < LargeAllocationBytes) {
+      ::operator delete(memory);
+    } else {
+      FreeLarge(memory, bytes);
+    }
+  }
+  template <typename U>
+  bool operator==(const LargeAllocator<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const LargeAllocator<U>&) const {
+    return false;
+  }
+};
+
+}  // namespace brenwick

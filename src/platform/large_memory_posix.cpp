@@ -1,0 +1,47 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "platform/large_memory.h"
+
+namespace brenwick {
+namespace {
+
+// The length of the mapping for bytes: whole pages. A huge page serves only
+// an aligned stretch of whole blocks inside the mapping, so a table's tail
+// beyond its last whole block stays in small pages and is resident only as
+// far as it is touched.
+size_t WholePages(size_t bytes) {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+void* AllocateLarge(size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * LargeBlockBytes) return nullptr;
+  const size_t size = WholePages(bytes);
+  // Map one block more than needed and give back the ends, so that what is
+  // kept starts on a block boundary.
+  const size_t padded = size + LargeBlockBytes;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = (start + LargeBlockBytes - 1) & ~uintptr_t{LargeBlockBytes - 1};
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t end = aligned + size;
+  if (start + padded > end) munmap(reinterpret_cast<void*>(end), start + padded - end);
+  void* memory = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  // Advice only: where huge pages are not to be had, pages come as usual.
+  madvise(memory, size, MADV_HUGEPAGE);
+#endif
+  return memory;
+}
+
+void FreeLarge(void* memory, size_t bytes) {
+  if (memory != nullptr) munmap(memory, WholePages(bytes));
+}
+
+}  // namespace brenwick
