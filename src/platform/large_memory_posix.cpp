@@ -2,10 +2,28 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/large_memory.h"
 
 namespace brenwick {
+
+// Under AddressSanitizer the memory comes from its heap instead, so that a
+// step past the end of a table is caught there as it would be anywhere else.
+#if defined(__SANITIZE_ADDRESS__)
+
+void* AllocateLarge(size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX - 2 * LargeBlockBytes) return nullptr;
+  void* memory = nullptr;
+  if (posix_memalign(&memory, LargeBlockBytes, bytes) != 0) return nullptr;
+  return std::memset(memory, 0, bytes);
+}
+
+void FreeLarge(void* memory, size_t) { std::free(memory); }
+
+#else
+
 namespace {
 
 // The length of the mapping for bytes: whole pages. A huge page serves only
@@ -43,5 +61,7 @@ void* AllocateLarge(size_t bytes) {
 void FreeLarge(void* memory, size_t bytes) {
   if (memory != nullptr) munmap(memory, WholePages(bytes));
 }
+
+#endif
 
 }  // namespace brenwick

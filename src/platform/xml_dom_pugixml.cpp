@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -124,9 +125,14 @@ void AppendUtf8(BufferedFileWriter& out, char32_t c) {
 
 // Lone surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Most texts (names, counts, tokens) are ASCII: that part is copied as it is.
+  size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(ascii), out.begin());
+  if (ascii == text.size()) return out;
+  out.reserve(text.size() + 8);
+  for (size_t i = ascii; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
@@ -141,10 +147,14 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string ToUtf16(std::string_view text) {
-  std::u16string out;
+  size_t ascii = 0;
+  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  std::u16string out(ascii, u'\0');
+  std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(ascii), out.begin());
+  if (ascii == text.size()) return out;
   out.reserve(text.size());
-  auto at = reinterpret_cast<const unsigned char*>(text.data());
-  const auto end = at + text.size();
+  auto at = reinterpret_cast<const unsigned char*>(text.data()) + ascii;
+  const auto end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
   while (at < end) {
     const char32_t c = DecodeUtf8(at, end);
     if (c < 0x10000) {
@@ -267,6 +277,66 @@ struct DomParseErrorImpl {
 
 namespace {
 
+// Handle objects come and go by the hundred thousand while a dictionary is
+// read or written, a few alive at a time: the memory of each kind goes on a
+// short free list for the next one instead of back to the heap.
+template <typename T>
+class RecyclingAllocator {
+ public:
+  using value_type = T;
+  RecyclingAllocator() = default;
+  template <typename U>
+  RecyclingAllocator(const RecyclingAllocator<U>&) {}
+
+  T* allocate(size_t count) {
+    if (count == 1 && list.head != nullptr) {
+      Block* block = list.head;
+      list.head = block->next;
+      --list.count;
+      return reinterpret_cast<T*>(block);
+    }
+    return static_cast<T*>(::operator new(count * sizeof(T)));
+  }
+  void deallocate(T* memory, size_t count) {
+    if (count == 1 && list.count < MaxKept) {
+      Block* block = reinterpret_cast<Block*>(memory);
+      block->next = list.head;
+      list.head = block;
+      ++list.count;
+      return;
+    }
+    ::operator delete(memory);
+  }
+  template <typename U>
+  bool operator==(const RecyclingAllocator<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const RecyclingAllocator<U>&) const {
+    return false;
+  }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  static_assert(sizeof(T) >= sizeof(Block) && alignof(T) <= alignof(std::max_align_t));
+  struct FreeList {
+    Block* head = nullptr;
+    size_t count = 0;
+    ~FreeList() {
+      while (head != nullptr) ::operator delete(std::exchange(head, head->next));
+    }
+  };
+  static constexpr size_t MaxKept = 64;
+  static thread_local inline FreeList list;
+};
+
+template <typename Impl>
+std::shared_ptr<Impl> NewImpl() {
+  return std::allocate_shared<Impl>(RecyclingAllocator<Impl>());
+}
+
 template <typename Impl>
 Impl& Deref(const std::shared_ptr<Impl>& impl) {
   if (!impl) RaiseDomError(DomInvalidPointer);
@@ -274,11 +344,29 @@ Impl& Deref(const std::shared_ptr<Impl>& impl) {
 }
 
 DomNode ElementHandle(const std::shared_ptr<Tree>& tree, pugi::xml_node element) {
-  auto impl = std::make_shared<DomNodeImpl>();
+  auto impl = NewImpl<DomNodeImpl>();
   impl->kind = NodeKind::Element;
   impl->tree = tree;
   impl->element = element;
   return DomNode(std::move(impl));
+}
+
+// Whether the UTF-8 name is the UTF-16 one, without converting either.
+bool SameName(const char* utf8, std::u16string_view name) {
+  size_t i = 0;
+  for (; i < name.size(); ++i) {
+    if (name[i] >= 0x80) return ToUtf8(name) == utf8;
+    if (utf8[i] == '\0' || static_cast<unsigned char>(utf8[i]) != name[i]) return false;
+  }
+  return utf8[i] == '\0';
+}
+
+pugi::xml_attribute FindAttribute(pugi::xml_node element, std::u16string_view name) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    if (SameName(attribute.name(), name)) return attribute;
+  }
+  return {};
 }
 
 // --- Path queries -----------------------------------------------------------
@@ -362,7 +450,17 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const Query& query) {
 // An element's text as MSXML gives it: the texts of its descendants in
 // document order, CDATA as it is, the leading white space of the first text
 // and the trailing white space of the whole dropped.
+// Bytes that XML counts as white space at both ends of text.
+std::string_view TrimXmlSpace(std::string_view text) {
+  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::string ElementText(pugi::xml_node element) {
+  // An element that holds only its embedded text (a dictionary entry): that
+  // text, trimmed.
+  if (!element.first_child()) return std::string(TrimXmlSpace(element.value()));
   std::string text;
   bool first = true;
   const auto add = [&](const char* value, bool isCdata) {
@@ -791,7 +889,7 @@ DomAttributeMap DomNode::Attributes() const {
   DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     if (node.kind != NodeKind::Element) return DomAttributeMap();
-    auto map = std::make_shared<DomAttributeMapImpl>();
+    auto map = NewImpl<DomAttributeMapImpl>();
     map->tree = node.tree;
     map->element = node.element;
     return DomAttributeMap(std::move(map));
@@ -901,7 +999,7 @@ DomNode DomDocument::CreateNode(int32_t type, std::u16string_view name,
   return GuardedDomCall([&] {
     CheckNewDomNode(type, name, namespaceUri);
     const std::string utf8Name = ToUtf8(name);
-    auto node = std::make_shared<DomNodeImpl>();
+    auto node = NewImpl<DomNodeImpl>();
     node->tree = document.document->tree;
     if (type == DomAttributeNode) {
       node->kind = NodeKind::Attribute;
@@ -999,14 +1097,13 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
 DomNode DomAttributeMap::GetNamedItem(std::u16string_view name) const {
   DomAttributeMapImpl& map = Deref(impl_);
   return GuardedDomCall([&] {
-    const pugi::xml_attribute found = map.element.attribute(ToUtf8(name).c_str());
+    const pugi::xml_attribute found = FindAttribute(map.element, name);
     if (!found) return DomNode();
-    auto node = std::make_shared<DomNodeImpl>();
+    auto node = NewImpl<DomNodeImpl>();
     node->kind = NodeKind::Attribute;
     node->tree = map.tree;
     node->attribute = found;
     node->owner = map.element;
-    node->name = found.name();
     return DomNode(std::move(node));
   });
 }

@@ -8,9 +8,11 @@
 namespace brenwick {
 
 WideText::WideText(const char* text) {
-  if (std::strlen(text) < InlineUnits) {
-    const int32_t units =
-        AnsiToWideChars(text, -1, inline_, static_cast<int32_t>(InlineUnits));
+  const size_t length = std::strlen(text);
+  if (length < InlineUnits) {
+    // The length with the terminator, which is converted along.
+    const int32_t units = AnsiToWideChars(text, static_cast<int32_t>(length) + 1, inline_,
+                                          static_cast<int32_t>(InlineUnits));
     if (units > 0) {
       view_ = std::u16string_view(inline_, static_cast<size_t>(units - 1));
       return;
@@ -30,6 +32,15 @@ WideText::WideText(const char* text) {
 std::string AnsiText(std::u16string_view text) {
   if (text.empty()) return {};
   const int32_t units = static_cast<int32_t>(text.size());
+  // A short text (a count, a name, most tokens) converts in one pass into a
+  // buffer that holds it in any code page: a UTF-16 unit never takes more
+  // than three bytes.
+  char small[128];
+  if (text.size() <= sizeof small / 3) {
+    const int32_t written =
+        WideToAnsiChars(text.data(), units, small, static_cast<int32_t>(sizeof small));
+    return written > 0 ? std::string(small, static_cast<size_t>(written)) : std::string();
+  }
   const int32_t needed = WideToAnsiChars(text.data(), units, nullptr, 0);
   if (needed <= 0) return {};
   std::string out(static_cast<size_t>(needed), '\0');
