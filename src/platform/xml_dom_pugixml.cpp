@@ -561,9 +561,10 @@ bool WritesSomething(const char* text) {
 // out is written self-closing.
 bool HasContent(pugi::xml_node element) {
   if (WritesSomething(element.value())) return true;
-  for (pugi::xml_node child : element.children()) {
-    if (child.type() == pugi::node_element || child.type() == pugi::node_cdata) return true;
-    if (child.type() == pugi::node_pcdata && WritesSomething(child.value())) return true;
+  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+    const pugi::xml_node_type type = child.type();
+    if (type == pugi::node_element || type == pugi::node_cdata) return true;
+    if (type == pugi::node_pcdata && WritesSomething(child.value())) return true;
   }
   return false;
 }
@@ -574,7 +575,8 @@ bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
     case pugi::node_element: {
       out.Append('<');
       out.Append(node.name());
-      for (pugi::xml_attribute attribute : node.attributes()) {
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+           attribute = attribute.next_attribute()) {
         out.Append(' ');
         out.Append(attribute.name());
         out.Append("=\"");
@@ -866,7 +868,7 @@ void DomNode::AppendChild(const DomNode& child) const {
     if (parent.kind == NodeKind::Attribute) {
       RaiseDomError(DomFailure, "An attribute cannot hold elements.");
     }
-    if (node.tree != parent.SharedTree()) {
+    if (node.tree.get() != &parent.CurrentTree()) {
       RaiseDomError(DomInvalidArgument, "The node belongs to another document.");
     }
     Tree& tree = *node.tree;
