@@ -1,8 +1,8 @@
 #include "platform/directory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <utility>
 
 #include "platform/directory_listing.h"
@@ -49,12 +49,36 @@ std::unique_ptr<DirectoryEnumeration> ListedEnumeration(std::vector<DirectoryEnt
                                                         DirectoryEntry& first) {
   // The file systems' own orders differ (FAT and network shares keep none),
   // so the listing is sorted here; the dots lead as NTFS lists them.
-  std::sort(entries.begin(), entries.end(), NtfsOrder);
+  //
+  // The sort moves small keys, not entries: each carries the first eight
+  // bytes of its folded name packed into a number, which settles most
+  // comparisons (a shorter name is padded with zeros, which sorts it before
+  // the longer names it begins, as NtfsOrder does); equal numbers fall back
+  // to NtfsOrder.
+  struct SortKey {
+    uint64_t prefix;
+    size_t index;
+  };
+  std::vector<SortKey> keys;
+  keys.reserve(entries.size());
+  for (size_t index = 0; index < entries.size(); ++index) {
+    const std::string& name = entries[index].name;
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < sizeof prefix; ++i) {
+      prefix = (prefix << 8) |
+               (i < name.size() ? FoldForOrder(static_cast<unsigned char>(name[i])) : 0u);
+    }
+    keys.push_back({prefix, index});
+  }
+  std::sort(keys.begin(), keys.end(), [&entries](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return NtfsOrder(entries[a.index], entries[b.index]);
+  });
   std::vector<DirectoryEntry> listing;
   listing.reserve(entries.size() + 2);
   listing.push_back({".", DirectoryAttribute});
   listing.push_back({"..", DirectoryAttribute});
-  std::move(entries.begin(), entries.end(), std::back_inserter(listing));
+  for (const SortKey& key : keys) listing.push_back(std::move(entries[key.index]));
   auto enumeration = std::make_unique<ListedEntries>(std::move(listing));
   enumeration->Next(first);
   return enumeration;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,31 @@ TEST(Directory, NtfsOrderBreaksTiesByTheBytes) {
   std::vector<std::string> names;
   for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "a", "Ab", "aB", "B", "b", "_"}));
+}
+
+TEST(Directory, ListingOrderIsNtfsOrderForAnyNames) {
+  // Names over a small alphabet (case pairs, a high byte, a byte below
+  // 'A') and of lengths around the eight bytes the sort packs, so that long
+  // shared prefixes and case ties are common.
+  std::mt19937 random(20261216);
+  const std::string alphabet = "aAbB0_\x01\xE9";
+  std::vector<DirectoryEntry> entries;
+  std::set<std::string> seen;
+  while (entries.size() < 2000) {
+    std::string name(1 + random() % 12, ' ');
+    for (char& c : name) c = alphabet[random() % alphabet.size()];
+    if (seen.insert(name).second) entries.push_back({name, ArchiveAttribute});
+  }
+  std::vector<DirectoryEntry> expected = entries;
+  std::sort(expected.begin(), expected.end(), NtfsOrder);
+
+  DirectoryEntry entry;
+  const std::unique_ptr<DirectoryEnumeration> listing = ListedEnumeration(entries, entry);
+  std::vector<std::string> names;
+  while (listing->Next(entry)) names.push_back(entry.name);  // "." was the first
+  ASSERT_EQ(names.size(), expected.size() + 1);
+  EXPECT_EQ(names[0], "..");
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(names[i + 1], expected[i].name) << i;
 }
 
 TEST(Directory, JoinPathRefusesWhatDoesNotFit) {
