@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "classifier/score_combination.h"
 #include "classifier/score_result.h"
@@ -41,31 +42,41 @@ int32_t BandOf(double percentage) {
   return band < BandCount ? band : BandCount - 1;
 }
 
+// Reads, tokenizes and scores the message at path into score. False when the
+// file cannot be read (or its path is too long, which is said).
+bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
+                  ScoreResult& score) {
+  if (std::strlen(path) >= sizeof message.path) {
+    Print("Message path too long (more than %ld characters), not read: %s\n",
+          static_cast<long>(sizeof message.path - 1), path);
+    return false;
+  }
+  std::strcpy(message.path, path);
+  if (ReadMessage(message) == 0) return false;
+
+  TokenizeForScoring(message, dictionary, score);
+  if (dictionaryLoaded) CalculateSpamProbability(dictionary, message, score);
+  ReleaseTokenList(message);
+  return true;
+}
+
+// A figure as the result text shows it: rounded to single precision, which
+// shows in the sixth decimal, and written with "%f".
+std::string ResultFigure(double value) { return FixedText(RoundToSingle(value)); }
+
 }  // namespace
 
 int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
                  char* result, size_t resultSize) {
   ScoreResult score;
   CopyResult(result, resultSize, FailResult);
-  if (std::strlen(path) >= sizeof message.path) {
-    Print("Message path too long (more than %ld characters), not read: %s\n",
-          static_cast<long>(sizeof message.path - 1), path);
-    return 1;
-  }
-  std::strcpy(message.path, path);
-  if (ReadMessage(message) == 0) return 1;
-
-  TokenizeForScoring(message, dictionary, score);
-  if (dictionaryLoaded) CalculateSpamProbability(dictionary, message, score);
-  // The three figures are rounded to single precision, which shows in the
-  // sixth decimal.
+  if (!ScoreFigures(dictionary, message, path, score)) return 1;
   std::snprintf(result, resultSize,
                 "<RESULT><WC>%ld</WC><WF>%ld</WF><SV>%s</SV><CV>%s</CV><SP>%s</SP></RESULT>",
                 static_cast<long>(score.wordCount), static_cast<long>(score.wordsFound),
-                FixedText(RoundToSingle(score.lastSpamFrequency)).c_str(),
-                FixedText(RoundToSingle(score.lastHamFrequency)).c_str(),
-                FixedText(RoundToSingle(score.score * 100)).c_str());
-  ReleaseTokenList(message);
+                ResultFigure(score.lastSpamFrequency).c_str(),
+                ResultFigure(score.lastHamFrequency).c_str(),
+                ResultFigure(score.score * 100).c_str());
   return 1;
 }
 
@@ -85,18 +96,17 @@ int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder) {
 
   auto message = std::make_unique<ParsedMessage>();
   char path[PathSize];
-  char result[ResultTextSize];
   int32_t verified = 0;
   do {
     if (!IsMessageEntry(entry) || !EntryPath(path, folder, entry)) continue;
     ++verified;
     Print("%s: ", entry.name.c_str());
-    ScoreMessage(dictionary, *message, path, result, sizeof result);
-    // A file that could not be read has no spam percentage: it counts as
-    // verified but in no band.
-    char value[64];
-    if (GetTagValue(result, "<SP>", "</SP>", value, sizeof value) != nullptr) {
-      const int32_t band = BandOf(std::atof(value));
+    // The band comes from the spam percentage as the result text gives it
+    // (its sixth decimal rounded); a file that could not be read has none:
+    // it counts as verified but in no band.
+    ScoreResult score;
+    if (ScoreFigures(dictionary, *message, path, score)) {
+      const int32_t band = BandOf(std::atof(ResultFigure(score.score * 100).c_str()));
       if (band >= 0) ++bands[band];
     }
   } while (enumeration->Next(entry));

@@ -1,10 +1,12 @@
 // The program's one output sink. Every message, progress line and result goes
 // to standard output through Print; nothing goes to standard error.
 //
-// Standard output is fully buffered with a large buffer (flushed after each
-// write when it is a terminal, so an administrator watching a long run sees its
-// progress), so a release that prints hundreds of thousands of lines is not
-// slowed by per-line flushing. Tests capture the output with ConsoleCapture.
+// Output is gathered in one large buffer and written in large pieces (after
+// each write when standard output is a terminal, so an administrator watching
+// a long run sees its progress), so a release that prints hundreds of
+// thousands of lines is not slowed by per-line writes or stdio calls. What is
+// gathered goes out on FlushConsole and at exit. Tests capture the output
+// with ConsoleCapture.
 #pragma once
 
 #include <string>
