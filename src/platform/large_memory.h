@@ -4,10 +4,11 @@
 //
 // Off Windows a request starts on a boundary of LargeBlockBytes and is
 // advised for transparent huge pages, which serve its whole blocks (a tail
-// short of a block comes in small pages): a table is written
-// densely from its start, and on a virtual machine faulting it in 4 KiB at a
-// time costs more than filling it (about 15 µs a fault measured on the
-// benchmark machine, against about 0.2 µs per 4 KiB of a huge page). On
+// short of a block comes in small pages). A table is written densely from
+// its start, and on a virtual machine faulting it in 4 KiB at a time costs
+// more than filling it: about 15 µs a fault on the benchmark machine,
+// against about 0.2 µs per 4 KiB of a huge page. The advice is only advice:
+// where the kernel gives no huge pages, the memory comes as usual. On
 // Windows it is VirtualAlloc's committed memory.
 #pragma once
 

@@ -447,16 +447,16 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const Query& query) {
 
 // --- Text -------------------------------------------------------------------
 
-// An element's text as MSXML gives it: the texts of its descendants in
-// document order, CDATA as it is, the leading white space of the first text
-// and the trailing white space of the whole dropped.
-// Bytes that XML counts as white space at both ends of text.
+// text without the XML white space at both ends.
 std::string_view TrimXmlSpace(std::string_view text) {
   while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
+// An element's text as MSXML gives it: the texts of its descendants in
+// document order, CDATA as it is, the leading white space of the first text
+// and the trailing white space of the whole dropped.
 std::string ElementText(pugi::xml_node element) {
   // An element that holds only its embedded text (a dictionary entry): that
   // text, trimmed.
