@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "message/token_hash.h"
 #include "platform/console.h"
 
 namespace brenwick {
@@ -11,23 +12,6 @@ namespace {
 
 constexpr size_t InitialBuckets = 1024;
 constexpr std::string_view RootKey = "Z";
-
-uint32_t HashText(std::string_view text) {
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-    hash ^= hash >> 31;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
-  hash = (hash ^ tail) * 0x94D049BB133111EBull;
-  hash ^= hash >> 29;
-  hash *= 0xBF58476D1CE4E5B9ull;
-  return static_cast<uint32_t>(hash ^ (hash >> 32));
-}
 
 constexpr std::string_view ElementPrefix = "Element: ";
 // Room for the line of a key as long as a loaded token can be; longer keys
@@ -107,12 +91,12 @@ void IndexInitRoot(TokenIndex& root) {
   TokenIndex::Node& sentinel = root.nodes_[0];
   sentinel.key = root.keys_.Store(RootKey);
   sentinel.length = static_cast<uint32_t>(RootKey.size());
-  sentinel.hash = HashText(RootKey);
+  sentinel.hash = TokenHash(RootKey);
   root.Link(0);
 }
 
 IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text) {
-  return IndexFindOrInsert(root, text, HashText(text));
+  return IndexFindOrInsert(root, text, TokenHash(text));
 }
 
 IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash) {
@@ -136,7 +120,7 @@ IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t h
 }
 
 int32_t IndexFind(const TokenIndex& root, std::string_view text) {
-  return IndexFind(root, text, HashText(text));
+  return IndexFind(root, text, TokenHash(text));
 }
 
 int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash) {
@@ -144,7 +128,7 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash) 
   return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
 }
 
-uint32_t IndexHash(std::string_view text) { return HashText(text); }
+uint32_t IndexHash(std::string_view text) { return TokenHash(text); }
 
 int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage) {
   const int32_t* bucket = &root.table_[hash & (root.table_.size() - 1)];

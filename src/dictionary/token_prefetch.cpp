@@ -10,7 +10,9 @@ TokenPrefetcher::TokenPrefetcher(const TokenDictionary& dictionary, const Parsed
                                  int32_t count)
     : dictionary_(dictionary), count_(std::clamp(count, 0, MessageTokenCapacity)) {
   for (int32_t i = 0; i < count_; ++i) {
-    hashes_[static_cast<size_t>(i)] = IndexHash(message.tokens[static_cast<size_t>(i)].Text());
+    const MessageToken& token = message.tokens[static_cast<size_t>(i)];
+    // The list keeps each token's hash; an entry made by hand has none.
+    hashes_[static_cast<size_t>(i)] = token.hash != 0 ? token.hash : IndexHash(token.Text());
   }
   for (int32_t i = -3 * PrefetchDistance; i < 0; ++i) Before(i);
 }

@@ -30,6 +30,10 @@ struct MessageToken {
   int32_t hamCount = 0;
   int32_t spamCount = 0;
   int32_t inUse = 0;
+  // TokenHash of the text, kept by the list that made the entry; 0 also when
+  // it was never computed (an entry made by hand), and then computed by whoever
+  // needs it.
+  uint32_t hash = 0;
 
   std::string_view Text() const { return {text, static_cast<size_t>(textLength)}; }
 };

@@ -2,17 +2,10 @@
 
 #include <cstring>
 
+#include "message/token_hash.h"
+
 namespace brenwick {
 namespace {
-
-uint32_t HashOf(std::string_view text) {
-  // FNV-1a: tokens are short, so a byte loop is as fast as anything.
-  uint32_t hash = 2166136261u;
-  for (const char c : text) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  return hash;
-}
 
 bool LengthAccepted(size_t length) {
   return length >= static_cast<size_t>(MinTokenLength) &&
@@ -27,8 +20,9 @@ void CountOccurrence(const ParsedMessage& message, MessageToken& token) {
   }
 }
 
-// Appends a new entry for text unless the list is full. Returns its number, or -1.
-int32_t AppendEntry(ParsedMessage& message, std::string_view text) {
+// Appends a new entry for text, whose TokenHash is hash, unless the list is
+// full. Returns its number, or -1.
+int32_t AppendEntry(ParsedMessage& message, std::string_view text, uint32_t hash) {
   if (message.tokenCount >= MessageTokenCapacity) return -1;
   MessageToken& token = message.tokens[static_cast<size_t>(message.tokenCount)];
   std::memcpy(token.text, text.data(), text.size());
@@ -37,6 +31,7 @@ int32_t AppendEntry(ParsedMessage& message, std::string_view text) {
   token.hamCount = 0;
   token.spamCount = 0;
   token.inUse = 1;
+  token.hash = hash;
   CountOccurrence(message, token);
   return message.tokenCount++;
 }
@@ -54,7 +49,7 @@ int AddTokenToList(ParsedMessage& message, const char* text) {
       return 1;
     }
   }
-  AppendEntry(message, token);
+  AppendEntry(message, token, TokenHash(token));
   return 1;
 }
 
@@ -72,7 +67,7 @@ TokenListIndex::TokenListIndex(const ParsedMessage& message) {
   // ones (a list built by hand) stay out of the index.
   for (int32_t i = 0; i < message.tokenCount; ++i) {
     const std::string_view text = message.tokens[static_cast<size_t>(i)].Text();
-    uint32_t slot = HashOf(text) % SlotCount;
+    uint32_t slot = TokenHash(text) % SlotCount;
     while (slots_[slot] != 0 && message.tokens[slots_[slot] - 1].Text() != text) {
       slot = (slot + 1) % SlotCount;
     }
@@ -82,7 +77,8 @@ TokenListIndex::TokenListIndex(const ParsedMessage& message) {
 
 int TokenListIndex::Add(ParsedMessage& message, std::string_view text) {
   if (!LengthAccepted(text.size())) return 0;
-  uint32_t slot = HashOf(text) % SlotCount;
+  const uint32_t hash = TokenHash(text);
+  uint32_t slot = hash % SlotCount;
   while (slots_[slot] != 0) {
     MessageToken& entry = message.tokens[static_cast<size_t>(slots_[slot] - 1)];
     if (entry.Text() == text) {
@@ -91,7 +87,7 @@ int TokenListIndex::Add(ParsedMessage& message, std::string_view text) {
     }
     slot = (slot + 1) % SlotCount;
   }
-  const int32_t added = AppendEntry(message, text);
+  const int32_t added = AppendEntry(message, text, hash);
   if (added >= 0) slots_[slot] = static_cast<int16_t>(added + 1);
   return 1;
 }

@@ -12,6 +12,7 @@
 
 #include "classifier/score_result.h"
 #include "dictionary/token_dictionary.h"
+#include "message/token_hash.h"
 #include "message/token_list.h"
 
 namespace brenwick {
@@ -37,6 +38,8 @@ class TokenizerTest : public ::testing::Test {
       const MessageToken& token = message_->tokens[static_cast<size_t>(i)];
       EXPECT_EQ(token.inUse, 1);
       EXPECT_EQ(token.textLength, static_cast<int32_t>(std::strlen(token.text)));
+      // The dictionary looks the token up by the hash the list keeps.
+      EXPECT_EQ(token.hash, TokenHash(token.Text())) << token.text;
       const bool ham = message_->tokenClass != 0;
       EXPECT_EQ(ham ? token.spamCount : token.hamCount, 0) << token.text;
       tokens.emplace_back(token.text, ham ? token.hamCount : token.spamCount);
@@ -265,6 +268,7 @@ TEST(AddTokenToList, TakesTokensOf3To30Characters) {
   EXPECT_EQ(AddTokenToList(*message, std::string(31, 'x').c_str()), 0);
   EXPECT_EQ(message->tokenCount, 0);
   EXPECT_EQ(AddTokenToList(*message, "abc"), 1);
+  EXPECT_EQ(message->tokens[0].hash, TokenHash("abc"));
   EXPECT_EQ(AddTokenToList(*message, std::string(30, 'x').c_str()), 1);
   EXPECT_EQ(AddTokenToList(*message, "abc"), 1);
   EXPECT_EQ(AddTokenToList(*message, "ABC"), 1);
