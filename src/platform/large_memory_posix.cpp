@@ -11,7 +11,16 @@ namespace brenwick {
 
 // Under AddressSanitizer the memory comes from its heap instead, so that a
 // step past the end of a table is caught there as it would be anywhere else.
+// (GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.)
 #if defined(__SANITIZE_ADDRESS__)
+#define BRENWICK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRENWICK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(BRENWICK_ADDRESS_SANITIZER)
 
 void* AllocateLarge(size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX - 2 * LargeBlockBytes) return nullptr;
