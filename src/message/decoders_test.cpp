@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "message/base64.h"
@@ -153,6 +154,49 @@ TEST(DecodeQuotedPrintable, DecodesEveryByteInBothCases) {
       DecodeQuotedPrintable(input, output, sizeof output);
       EXPECT_EQ(std::string(output), std::string(1, static_cast<char>(byte))) << input;
     }
+  }
+}
+
+// The decoding rules one byte at a time, to hold the decoder to.
+void DecodeQuotedPrintableModel(const char* input, char* output, int32_t outputSize) {
+  if (outputSize <= 0) return;
+  char* out = output;
+  char* const last = output + (outputSize - 1);
+  const auto hex = [](char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) ? std::stoi(std::string(1, c), nullptr, 16)
+                                                        : -1;
+  };
+  while (*input != '\0' && out < last) {
+    const char c = *input++;
+    if (c != '=' || *input == '\0') {
+      *out++ = c;
+      continue;
+    }
+    const int high = hex(input[0]);
+    const int low = high < 0 ? -1 : hex(input[1]);
+    if (low >= 0) {
+      *out++ = static_cast<char>((high << 4) | low);
+      input += 2;
+    }
+  }
+  *out = '\0';
+}
+
+TEST(DecodeQuotedPrintable, MatchesTheByteByByteRulesOnRandomLines) {
+  std::mt19937 random(20261217);
+  const std::string alphabet = "=aF0 9g\r\n\xE9";
+  for (int round = 0; round < 20000; ++round) {
+    std::string line(random() % 40, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    const int32_t size = static_cast<int32_t>(1 + random() % 48);
+    char decoded[64];
+    char expected[64];
+    std::memset(decoded, '#', sizeof decoded);
+    std::memset(expected, '#', sizeof expected);
+    DecodeQuotedPrintable(line.c_str(), decoded, size);
+    DecodeQuotedPrintableModel(line.c_str(), expected, size);
+    ASSERT_EQ(std::string(decoded, sizeof decoded), std::string(expected, sizeof expected))
+        << line << " into " << size;
   }
 }
 

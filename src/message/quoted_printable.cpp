@@ -1,5 +1,8 @@
 #include "message/quoted_printable.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace brenwick {
 namespace {
 
@@ -18,9 +21,16 @@ int DecodeQuotedPrintable(const char* input, char* output, int32_t outputSize) {
   char* out = output;
   char* const last = output + (outputSize - 1);
   while (*input != '\0' && out < last) {
-    const char c = *input++;
-    if (c != '=' || *input == '\0') {
-      *out++ = c;
+    // The bytes up to the next "=" are copied as they are, at once.
+    const size_t run =
+        std::min(std::strcspn(input, "="), static_cast<size_t>(last - out));
+    std::memcpy(out, input, run);
+    out += run;
+    input += run;
+    if (*input != '=' || out == last) continue;  // the end of the line or of the room
+    ++input;
+    if (*input == '\0') {
+      *out++ = '=';  // the line's last byte
       continue;
     }
     const int high = HexValue(input[0]);
