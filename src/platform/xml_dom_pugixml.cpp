@@ -901,7 +901,7 @@ DomAttributeMap DomNode::Attributes() const {
 void DomNode::PutText(std::u16string_view text) const {
   DomNodeImpl& node = Deref(impl_);
   GuardedDomCall([&] {
-    const std::string value = ToUtf8(text);
+    std::string value = ToUtf8(text);
     switch (node.kind) {
       case NodeKind::Document:
         RaiseDomError(DomFailure, "The document's text cannot be set.");
@@ -909,7 +909,7 @@ void DomNode::PutText(std::u16string_view text) const {
         if (node.attribute) {
           if (!node.attribute.set_value(value.c_str(), value.size())) throw std::bad_alloc();
         } else {
-          node.value = value;
+          node.value = std::move(value);
         }
         return;
       case NodeKind::Element: {
@@ -1000,12 +1000,12 @@ DomNode DomDocument::CreateNode(int32_t type, std::u16string_view name,
   DomNodeImpl& document = DocumentOf(impl_);
   return GuardedDomCall([&] {
     CheckNewDomNode(type, name, namespaceUri);
-    const std::string utf8Name = ToUtf8(name);
+    std::string utf8Name = ToUtf8(name);
     auto node = NewImpl<DomNodeImpl>();
     node->tree = document.document->tree;
     if (type == DomAttributeNode) {
       node->kind = NodeKind::Attribute;
-      node->name = utf8Name;
+      node->name = std::move(utf8Name);
     } else {
       node->kind = NodeKind::Element;
       node->element = node->tree->Limbo().append_child(utf8Name.c_str());
