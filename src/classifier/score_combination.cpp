@@ -155,9 +155,9 @@ void CombineBothEnds(ProbabilityList& list, ScoreResult& result, int32_t perEnd,
 }
 
 double TokenProbabilityOf(const TokenDictionary& dictionary, const MessageToken& token,
-                          uint32_t hash, ScoreResult& result, bool* found) {
+                          ScoreResult& result, bool* found) {
   MessageToken counts = token;
-  *found = LookupToken(dictionary, counts, hash) == 1;
+  *found = LookupToken(dictionary, counts) == 1;
   if (!*found) return UnknownTokenProbability;
   if (counts.spamCount > 0 && counts.hamCount > 0) {
     // No division is guarded: a dictionary without messages of a class gives
@@ -222,7 +222,7 @@ int CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMess
     // The scoring tokenizer keeps a token's occurrences in its ham count.
     entry.occurrences = token.hamCount;
     bool found = false;
-    entry.probability = TokenProbabilityOf(dictionary, token, prefetcher.Hash(i), result, &found);
+    entry.probability = TokenProbabilityOf(dictionary, token, result, &found);
     if (found) result.wordsFound += entry.occurrences;
   }
 

@@ -56,17 +56,13 @@ int ResetDictionary(TokenDictionary& dictionary) {
 }
 
 int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
-  return AddTokenCounts(dictionary, token, IndexHash(token.Text()));
-}
-
-int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token, uint32_t hash) {
   if (dictionary.slotsUsed + 1 >= DictionaryCapacity) {
     PrintText("*");
     CleanseDictionary(dictionary);
     if (dictionary.slotsUsed + 1 >= DictionaryCapacity) return 0;
   }
   const std::string_view text = token.Text();
-  const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, text, hash);
+  const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, text, token.Hash());
   if (place.slot == nullptr) {
     ReportOutOfMemory();
     return 0;
@@ -92,7 +88,7 @@ int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) 
   TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
     prefetcher.Before(i);
-    AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)], prefetcher.Hash(i));
+    AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)]);
   }
   return 1;
 }
@@ -127,11 +123,7 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
 }
 
 int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
-  return LookupToken(dictionary, token, IndexHash(token.Text()));
-}
-
-int LookupToken(const TokenDictionary& dictionary, MessageToken& token, uint32_t hash) {
-  const int32_t slot = IndexFind(dictionary.indexRoot, token.Text(), hash);
+  const int32_t slot = IndexFind(dictionary.indexRoot, token.Text(), token.Hash());
   if (slot == -1) {
     token.hamCount = 0;
     token.spamCount = 0;

@@ -58,8 +58,6 @@ int ResetDictionary(TokenDictionary& dictionary);
 // the entry when new. A full table is cleansed first. Returns 0 when the table
 // stayed full and the token was dropped, else 1.
 int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token);
-// The same with the IndexHash of the token's text, when the caller has it.
-int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token, uint32_t hash);
 
 // AddTokenCounts for every token of the message's list, in order. Returns 1.
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary);
@@ -72,8 +70,6 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
 // Fills the token's counts from its entry. Returns 1 when the token is in the
 // index; 0 otherwise, with both counts 0.
 int LookupToken(const TokenDictionary& dictionary, MessageToken& token);
-// The same with the IndexHash of the token's text, when the caller has it.
-int LookupToken(const TokenDictionary& dictionary, MessageToken& token, uint32_t hash);
 
 // Saves first when the training-mode setting is 1, then frees every text and
 // the index, listing the index's nodes. The counters keep their values. Returns 1.

@@ -128,8 +128,6 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash) 
   return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
 }
 
-uint32_t IndexHash(std::string_view text) { return TokenHash(text); }
-
 int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage) {
   const int32_t* bucket = &root.table_[hash & (root.table_.size() - 1)];
   if (stage == PrefetchStage::Bucket) {

@@ -86,10 +86,9 @@ IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text);
 // The slot of text, or -1 when it is not in the index.
 int32_t IndexFind(const TokenIndex& root, std::string_view text);
 
-// The hash of a text as the index uses it. Callers that already have it (the
-// prefetcher computes it for every token of a message) pass it to the two
-// functions above and spare them computing it again.
-uint32_t IndexHash(std::string_view text);
+// The same with the text's TokenHash (message/token_hash.h), the hash the
+// index files texts by, for callers that have it already: a message's token
+// list keeps it with each token.
 IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
 int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
 
@@ -101,7 +100,7 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
 // missing or probes further than its first bucket is merely not helped.
 enum class PrefetchStage { Bucket, Node, Key };
 
-// Runs one stage for the text with this hash (IndexHash). The Key stage
+// Runs one stage for the text with this hash (its TokenHash). The Key stage
 // returns the slot of the node in the text's first bucket (-1 if none), so the
 // caller can prefetch its own data for that slot; the others return -1.
 int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);

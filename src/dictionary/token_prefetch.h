@@ -9,7 +9,6 @@
 // result, stay as they are.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "message/parsed_message.h"
@@ -27,17 +26,14 @@ class TokenPrefetcher {
   // Call just before looking up token i, for i = 0, 1, ... in turn.
   void Before(int32_t i);
 
-  // IndexHash of token i's text, for the lookup itself.
-  uint32_t Hash(int32_t i) const { return hashes_[static_cast<size_t>(i)]; }
-
  private:
   static constexpr int32_t PrefetchDistance = 4;
 
   void Stage(int32_t ahead, int stage);
 
   const TokenDictionary& dictionary_;
+  const ParsedMessage& message_;
   int32_t count_;
-  std::array<uint32_t, MessageTokenCapacity> hashes_;
 };
 
 }  // namespace brenwick

@@ -30,12 +30,16 @@ struct MessageToken {
   int32_t hamCount = 0;
   int32_t spamCount = 0;
   int32_t inUse = 0;
-  // TokenHash of the text, kept by the list that made the entry; 0 also when
-  // it was never computed (an entry made by hand), and then computed by whoever
-  // needs it.
+  // TokenHash of the text, kept by the list that made the entry; 0 when it
+  // was never computed (an entry made by hand), and then also when the hash
+  // happens to be 0. Read it through Hash().
   uint32_t hash = 0;
 
   std::string_view Text() const { return {text, static_cast<size_t>(textLength)}; }
+  // The TokenHash of the text: the kept one, computed afresh when none is kept
+  // (out of line, so that the common case stays small where it is inlined).
+  uint32_t Hash() const { return hash != 0 ? hash : ComputedHash(); }
+  uint32_t ComputedHash() const;
 };
 
 struct ParsedMessage {

@@ -38,6 +38,8 @@ int32_t AppendEntry(ParsedMessage& message, std::string_view text, uint32_t hash
 
 }  // namespace
 
+uint32_t MessageToken::ComputedHash() const { return TokenHash(Text()); }
+
 int AddTokenToList(ParsedMessage& message, const char* text) {
   if (text == nullptr) return 0;
   const std::string_view token(text);

@@ -57,10 +57,6 @@ struct LargeAllocator {
   bool operator==(const LargeAllocator<U>&) const {
     return true;
   }
-  template <typename U>
-  bool operator!=(const LargeAllocator<U>&) const {
-    return false;
-  }
 };
 
 }  // namespace brenwick

@@ -311,10 +311,6 @@ class RecyclingAllocator {
   bool operator==(const RecyclingAllocator<U>&) const {
     return true;
   }
-  template <typename U>
-  bool operator!=(const RecyclingAllocator<U>&) const {
-    return false;
-  }
 
  private:
   struct Block {
