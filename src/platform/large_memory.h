@@ -3,8 +3,8 @@
 // from the system, zero-filled and touched only as it is used.
 //
 // Off Windows a request starts on a boundary of LargeBlockBytes and is
-// advised for transparent huge pages, which serve its whole blocks (a tail
-// short of a block comes in small pages). A table is written densely from
+// advised for transparent huge pages; its length is rounded up to whole
+// blocks, so that huge pages can serve all of it. A table is written densely from
 // its start, and on a virtual machine faulting it in 4 KiB at a time costs
 // more than filling it: about 15 µs a fault on the benchmark machine,
 // against about 0.2 µs per 4 KiB of a huge page. The advice is only advice:

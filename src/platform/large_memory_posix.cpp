@@ -1,5 +1,4 @@
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,20 +34,20 @@ void FreeLarge(void* memory, size_t) { std::free(memory); }
 
 namespace {
 
-// The length of the mapping for bytes: whole pages. A huge page serves only
-// an aligned stretch of whole blocks inside the mapping, so a table's tail
-// beyond its last whole block stays in small pages and is resident only as
-// far as it is touched.
-size_t WholePages(size_t bytes) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return (bytes + page - 1) / page * page;
+// The length of the mapping for bytes: whole blocks, so that a huge page can
+// serve the tail too. A table is written densely from its start; faulting its
+// last partial block in small pages cost more than the rest of it (a 700 KiB
+// sort array: some 170 faults against one), while at most one block per table
+// more stays resident.
+size_t WholeBlocks(size_t bytes) {
+  return (bytes + LargeBlockBytes - 1) / LargeBlockBytes * LargeBlockBytes;
 }
 
 }  // namespace
 
 void* AllocateLarge(size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX - 2 * LargeBlockBytes) return nullptr;
-  const size_t size = WholePages(bytes);
+  const size_t size = WholeBlocks(bytes);
   // Map one block more than needed and give back the ends, so that what is
   // kept starts on a block boundary.
   const size_t padded = size + LargeBlockBytes;
@@ -68,7 +67,7 @@ void* AllocateLarge(size_t bytes) {
 }
 
 void FreeLarge(void* memory, size_t bytes) {
-  if (memory != nullptr) munmap(memory, WholePages(bytes));
+  if (memory != nullptr) munmap(memory, WholeBlocks(bytes));
 }
 
 #endif
