@@ -7,6 +7,11 @@
 namespace brenwick {
 namespace {
 
+inline bool IsAsciiLetter(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
 inline unsigned char Fold(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
   return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
@@ -36,15 +41,30 @@ const char* FindNoCase(const char* haystack, const char* needle, int32_t haystac
   if (needle[0] == '\0' || haystackLength < 0 || needleLength < 0) return nullptr;
   if (haystackLength < needleLength) return nullptr;
 
-  const unsigned char first = Fold(needle[0]);
   const int32_t lastStart = haystackLength - needleLength;
-  for (int32_t start = 0; start <= lastStart; ++start) {
-    if (Fold(haystack[start]) != first) continue;
-    // The needle is matched up to its own NUL; a haystack NUL ends the match
-    // as a difference, so nothing past the haystack's terminator is read.
+  // The needle is matched up to its own NUL; a haystack NUL ends the match as
+  // a difference, so nothing past the haystack's terminator is read.
+  const auto matchesAt = [&](const char* at) {
     int32_t i = 1;
-    while (needle[i] != '\0' && Fold(haystack[start + i]) == Fold(needle[i])) ++i;
-    if (needle[i] == '\0') return haystack + start;
+    while (needle[i] != '\0' && Fold(at[i]) == Fold(needle[i])) ++i;
+    return needle[i] == '\0';
+  };
+  if (!IsAsciiLetter(needle[0])) {
+    // A first byte that folding leaves alone matches only itself: memchr
+    // finds the candidates (separators, punctuation).
+    const char* at = haystack;
+    const char* const last = haystack + lastStart;
+    while (at <= last) {
+      at = static_cast<const char*>(std::memchr(at, needle[0], static_cast<size_t>(last - at) + 1));
+      if (at == nullptr) return nullptr;
+      if (matchesAt(at)) return at;
+      ++at;
+    }
+    return nullptr;
+  }
+  const unsigned char first = Fold(needle[0]);
+  for (int32_t start = 0; start <= lastStart; ++start) {
+    if (Fold(haystack[start]) == first && matchesAt(haystack + start)) return haystack + start;
   }
   return nullptr;
 }
@@ -60,19 +80,23 @@ int GetField(const char* line, const char* separator, int32_t field, char* out,
              int32_t outSize) {
   if (line == nullptr || separator == nullptr) return 0;
   const int32_t separatorLength = static_cast<int32_t>(std::strlen(separator));
-  const char* end =
-      FindNoCase(line, separator, static_cast<int32_t>(std::strlen(line)), separatorLength);
+  // The line is measured once; each search runs from its start to the line's end.
+  const char* const lineEnd = line + std::strlen(line);
+  const auto findSeparator = [&](const char* from) {
+    return FindNoCase(from, separator, static_cast<int32_t>(lineEnd - from), separatorLength);
+  };
+  const char* end = findSeparator(line);
   if (end == nullptr) {
     if (field > 1) return 0;
-    return CopyField(line, line + std::strlen(line), out, outSize);
+    return CopyField(line, lineEnd, out, outSize);
   }
   const char* begin = line;
   for (int32_t current = 2; current <= field; ++current) {
     begin = end + separatorLength;
-    end = FindNoCase(begin, separator, static_cast<int32_t>(std::strlen(begin)), separatorLength);
+    end = findSeparator(begin);
     if (end == nullptr) {
       // No further separator: the last field stands for every later one.
-      end = begin + std::strlen(begin);
+      end = lineEnd;
       break;
     }
   }

@@ -24,6 +24,10 @@ TEST(FindNoCase, FindsTheLeftmostMatchFoldingAsciiLettersOnly) {
   EXPECT_EQ(Find("\xC4", "\xE4"), -1);
   EXPECT_EQ(Find("x\xC4", "\xC4"), 1);
   EXPECT_EQ(Find("[", "{"), -1);  // 0x5B is not the folded 0x7B
+  // A needle that starts with a byte folding leaves alone: later candidates
+  // are tried after a failed one, and the rest still folds.
+  EXPECT_EQ(Find("a-b--c", "--"), 3);
+  EXPECT_EQ(Find("=2==3d", "=3D"), 3);
 }
 
 TEST(FindNoCase, RefusesEmptyNullAndTooShortInput) {
@@ -34,6 +38,8 @@ TEST(FindNoCase, RefusesEmptyNullAndTooShortInput) {
   // An explicit haystack length bounds the last start position.
   EXPECT_EQ(Find("xxab", "ab", 3), -1);
   EXPECT_EQ(Find("xxab", "ab", 4), 2);
+  EXPECT_EQ(Find("xx--", "--", 3), -1);
+  EXPECT_EQ(Find("xx--", "--", 4), 2);
 }
 
 TEST(FolderAllBytes, FoldsExactlyTheAsciiLetters) {
