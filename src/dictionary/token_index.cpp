@@ -1,8 +1,11 @@
 #include "dictionary/token_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "message/token_hash.h"
 #include "platform/console.h"
@@ -33,6 +36,57 @@ void PrintElement(const char* key, size_t length) {
   std::memcpy(line + ElementPrefix.size(), text.data(), text.size());
   line[ElementPrefix.size() + text.size()] = '\n';
   PrintText(std::string_view(line, ElementPrefix.size() + text.size() + 1));
+}
+
+// A keyed node as the release listing sorts it: the key's first eight bytes
+// packed big-endian into a number (zeros past a short key's end, which can put
+// it before a longer key it begins but never after, as byte order wants),
+// the key and its node number.
+struct SortKey {
+  uint64_t prefix;
+  const char* key;
+  uint32_t length;
+  int32_t number;
+  std::string_view Text() const { return std::string_view(key, length); }
+};
+using SortKeys = std::vector<SortKey, LargeAllocator<SortKey>>;
+
+constexpr int PrefixDigits = 8;  // bytes of the prefix, one radix pass each
+constexpr size_t DigitValues = 256;
+
+inline size_t Digit(uint64_t prefix, int digit) {
+  return static_cast<size_t>(prefix >> (8 * digit)) & (DigitValues - 1);
+}
+
+// Sorts keys into byte order of their texts: a least-significant-digit radix
+// sort of the prefixes, skipping every byte position that all keys share, then
+// a comparison sort within each run of equal prefixes. A few passes over the
+// array instead of some twenty comparisons a key.
+void SortByText(SortKeys& keys) {
+  const size_t count = keys.size();
+  if (count < 2) return;
+  // counts[d][v]: the keys whose digit d is v.
+  std::array<std::array<uint32_t, DigitValues>, PrefixDigits> counts{};
+  for (const SortKey& key : keys) {
+    for (int digit = 0; digit < PrefixDigits; ++digit) ++counts[digit][Digit(key.prefix, digit)];
+  }
+  SortKeys scratch(count);
+  for (int digit = 0; digit < PrefixDigits; ++digit) {
+    std::array<uint32_t, DigitValues>& next = counts[digit];
+    if (next[Digit(keys[0].prefix, digit)] == count) continue;
+    uint32_t start = 0;
+    for (uint32_t& value : next) start += std::exchange(value, start);
+    for (const SortKey& key : keys) scratch[next[Digit(key.prefix, digit)]++] = key;
+    keys.swap(scratch);
+  }
+  for (auto run = keys.begin(); run != keys.end();) {
+    const auto end = std::find_if(run + 1, keys.end(),
+                                  [&](const SortKey& key) { return key.prefix != run->prefix; });
+    if (end - run > 1) {
+      std::sort(run, end, [](const SortKey& a, const SortKey& b) { return a.Text() < b.Text(); });
+    }
+    run = end;
+  }
 }
 
 }  // namespace
@@ -155,21 +209,10 @@ void IndexRelease(TokenIndex& root) {
   // the smallest node number on top. A root without key compares smaller than
   // every text, so all other nodes hang in its right subtree.
   //
-  // The sort works on each key's first eight bytes, packed big-endian into a
-  // number, beside the key itself and its node number: most comparisons are
-  // settled by the number, and the walk below reads everything it prints from
-  // this array, whose positions it visits with far more locality than the
-  // nodes' order of arrival would give. A key shorter than eight bytes is
-  // padded with zeros, which can put it before a longer key it begins but
-  // never after, as byte order wants; equal prefixes fall back to the whole keys.
-  struct SortKey {
-    uint64_t prefix;
-    const char* key;
-    uint32_t length;
-    int32_t number;
-    std::string_view Text() const { return std::string_view(key, length); }
-  };
-  std::vector<SortKey, LargeAllocator<SortKey>> keys;
+  // The sort reads each key once, in the nodes' order, and the walk below
+  // reads everything it prints from the sorted array, whose positions it
+  // visits with far more locality than the nodes' order of arrival would give.
+  SortKeys keys;
   keys.reserve(nodes.size());
   for (size_t number = rootHasKey ? 0 : 1; number < nodes.size(); ++number) {
     const TokenIndex::Node& node = nodes[number];
@@ -179,10 +222,7 @@ void IndexRelease(TokenIndex& root) {
     }
     keys.push_back(SortKey{prefix, node.key, node.length, static_cast<int32_t>(number)});
   }
-  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return a.Text() < b.Text();
-  });
+  SortByText(keys);
 
   // Cartesian tree by arrival, built with a stack in one pass; children are
   // positions in `keys`.

@@ -57,7 +57,10 @@ TEST(TokenIndex, ReleaseListsTheUnbalancedTreeInPreorder) {
     ReferenceNode reference{"Z", initialised, nullptr, nullptr};
     const int count = 1 + static_cast<int>(random() % 200);
     for (int i = 0; i < count; ++i) {
-      std::string text;
+      // Some texts share a first eight bytes, or begin with the first seven
+      // of them, so that texts are told apart past those bytes too.
+      static const char* const stems[] = {"", "", "http://w", "http://"};
+      std::string text = stems[random() % 4];
       const int length = 1 + static_cast<int>(random() % 3);
       for (int j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
       int32_t* slot = IndexFindOrInsert(index, text).slot;
