@@ -24,9 +24,12 @@ bool LineReader::Fill() {
     atEnd_ = true;
     return false;
   }
-  length_ = std::fread(buffer_, 1, BufferSize, file_);
+  size_t wanted = BufferSize;
+  if (unread_ >= 0 && static_cast<uint64_t>(unread_) < wanted) wanted = static_cast<size_t>(unread_);
+  length_ = std::fread(buffer_, 1, wanted, file_);
   position_ = 0;
-  fileEnded_ = length_ < BufferSize;
+  if (unread_ >= 0) unread_ -= static_cast<int64_t>(length_);
+  fileEnded_ = length_ < wanted || unread_ == 0;
   if (length_ == 0) {
     atEnd_ = true;
     return false;

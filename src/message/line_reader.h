@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -14,8 +15,12 @@ namespace brenwick {
 
 class LineReader {
  public:
-  // Reads from file, which the caller opened (binary mode) and closes.
-  explicit LineReader(std::FILE* file) : file_(file), data_(buffer_) {}
+  // Reads from file, which the caller opened (binary mode) and closes. size is
+  // the file's size when it was opened, or -1 when unknown: a reader that
+  // knows it reads no further than that (what is appended later is not read)
+  // and asks the system for nothing once it has it all.
+  explicit LineReader(std::FILE* file, int64_t size = -1)
+      : file_(file), data_(buffer_), unread_(size), fileEnded_(size == 0) {}
   // Reads text, which must outlive the reader.
   explicit LineReader(std::string_view text)
       : file_(nullptr), data_(text.data()), length_(text.size()) {}
@@ -39,8 +44,9 @@ class LineReader {
   const char* data_;  // buffer_ for a file, else the text
   size_t position_ = 0;
   size_t length_ = 0;
+  int64_t unread_ = -1;  // bytes of the known size not yet read; -1: size unknown
   bool atEnd_ = false;
-  bool fileEnded_ = false;  // the last fread came back short
+  bool fileEnded_ = false;  // the last fread came back short, or the known size is read
   char buffer_[BufferSize];
 };
 

@@ -32,6 +32,9 @@ std::vector<std::string> ReadAll(const std::string& content, size_t size) {
   std::rewind(file);
   LineReader fileReader(file);
   const std::vector<std::string> reads = Drain(fileReader, size);
+  std::rewind(file);
+  LineReader sizedReader(file, static_cast<int64_t>(content.size()));
+  EXPECT_EQ(Drain(sizedReader, size), reads) << "a reader told the size differs";
   std::fclose(file);
 
   LineReader memoryReader{std::string_view(content)};
@@ -47,6 +50,20 @@ TEST(LineReader, TurnsCrLfIntoLfAndKeepsEveryOtherByte) {
   EXPECT_EQ(ReadAll("x\x1Ay\r\nz\r", 64), (Reads{"x\x1Ay\n", "z\r|E"}));
   EXPECT_EQ(ReadAll(std::string("n\0l\n", 4), 64), (Reads{std::string("n\0l\n", 4)}));
   EXPECT_EQ(ReadAll("", 64), (Reads{}));
+}
+
+TEST(LineReader, ReadsNoFurtherThanTheSizeItWasGiven) {
+  // The size a file had when it was opened: what is appended later is not read.
+  std::FILE* file = std::tmpfile();
+  std::fputs("a\nb\n", file);
+  std::rewind(file);
+  LineReader grown(file, 2);
+  EXPECT_EQ(Drain(grown, 64), (Reads{"a\n"}));
+  // A file that shrank ends where its bytes end.
+  std::rewind(file);
+  LineReader shrunk(file, 40000);
+  EXPECT_EQ(Drain(shrunk, 64), (Reads{"a\n", "b\n"}));
+  std::fclose(file);
 }
 
 TEST(LineReader, SplitsLongLinesLikeFgets) {

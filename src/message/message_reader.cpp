@@ -242,13 +242,14 @@ int ReadMessage(ParsedMessage& message) {
   message.messageText[0] = '\0';
   message.textLength = 0;
   std::FILE* file = nullptr;
-  OpenStream(&file, message.path, "r");
+  int64_t size = -1;
+  OpenStream(&file, message.path, "r", &size);
   if (file == nullptr) return 0;
   // The line reader reads in blocks of its own: a stream buffer would only
   // add an allocation, a status query and a copy for every message file.
   std::setvbuf(file, nullptr, _IONBF, 0);
   {
-    LineReader reader(file);
+    LineReader reader(file, size);
     ReadMessageLines(reader, message, Settings().processHtml == 1);
   }
   std::fclose(file);

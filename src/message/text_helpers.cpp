@@ -146,8 +146,8 @@ uint32_t AnsiToBstr(Bstr* result, const char* text) {
   return 0;
 }
 
-int OpenStream(std::FILE** stream, const char* path, const char* mode) {
-  *stream = OpenFile(path, mode);
+int OpenStream(std::FILE** stream, const char* path, const char* mode, int64_t* size) {
+  *stream = OpenFile(path, mode, size);
   return 0;
 }
 

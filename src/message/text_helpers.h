@@ -62,8 +62,9 @@ char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize);
 uint32_t AnsiToBstr(Bstr* result, const char* text);
 
 // Opens path with mode ("r" or "w") through OpenFile (binary mode, folders
-// refused) and stores the stream, or null, in *stream. Always returns 0:
+// refused) and stores the stream, or null, in *stream; size, when given,
+// receives the file's size at opening as OpenFile gives it. Always returns 0:
 // callers test the stream.
-int OpenStream(std::FILE** stream, const char* path, const char* mode);
+int OpenStream(std::FILE** stream, const char* path, const char* mode, int64_t* size = nullptr);
 
 }  // namespace brenwick

@@ -7,7 +7,8 @@
 
 namespace brenwick {
 
-std::FILE* OpenFile(const char* path, const char* mode) {
+std::FILE* OpenFile(const char* path, const char* mode, int64_t* size) {
+  if (size != nullptr) *size = -1;
   if (path == nullptr || mode == nullptr) {
     errno = EINVAL;
     return nullptr;
@@ -17,11 +18,13 @@ std::FILE* OpenFile(const char* path, const char* mode) {
   std::FILE* file = std::fopen(path, binaryMode.c_str());
   if (file == nullptr) return nullptr;
   struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (fstat(fileno(file), &status) != 0) return file;
+  if (S_ISDIR(status.st_mode)) {
     std::fclose(file);
     errno = EISDIR;
     return nullptr;
   }
+  if (size != nullptr && S_ISREG(status.st_mode)) *size = static_cast<int64_t>(status.st_size);
   return file;
 }
 

@@ -1,6 +1,7 @@
 // Opening files the same way on every platform.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace brenwick {
@@ -10,6 +11,9 @@ namespace brenwick {
 // platform), never by the C library's text mode, which on Windows would end a
 // file at its first Ctrl-Z byte. A folder cannot be opened (Linux's fopen would
 // open it and read nothing). Returns null on failure, with errno set.
-std::FILE* OpenFile(const char* path, const char* mode);
+// When size is given it receives the file's size in bytes at opening (-1
+// where the system cannot tell), from the same status query that refuses
+// folders: a reader that knows it stops at the end without one more read.
+std::FILE* OpenFile(const char* path, const char* mode, int64_t* size = nullptr);
 
 }  // namespace brenwick

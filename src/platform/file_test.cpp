@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,14 +22,18 @@ TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
   ASSERT_NE(out, nullptr);
   std::fputs("a\r\nb\x1A" "c\n", out);
   std::fclose(out);
-  std::FILE* in = OpenFile(path.c_str(), "r");
+  int64_t size = 0;
+  std::FILE* in = OpenFile(path.c_str(), "r", &size);
   ASSERT_NE(in, nullptr);
+  EXPECT_EQ(size, 7);
   char buffer[16] = {};
   EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 7u);
   std::fclose(in);
   EXPECT_EQ(std::string(buffer, 7), "a\r\nb\x1A" "c\n");
 
-  EXPECT_EQ(OpenFile((folder / "missing").string().c_str(), "r"), nullptr);
+  size = 0;
+  EXPECT_EQ(OpenFile((folder / "missing").string().c_str(), "r", &size), nullptr);
+  EXPECT_EQ(size, -1);
   fs::remove_all(folder);
 }
 

@@ -10,7 +10,6 @@
 // The writer is our own, so that a document is written as MSXML 3 writes it
 // (see Save in xml_dom.h and the escaping rules at WriteText). Every walk
 // over a tree is iterative: no input nests deep enough to exhaust the stack.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -778,7 +777,8 @@ std::unique_ptr<char[], ArenaFree> ArenaMemory(size_t bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& record) {
-  std::FILE* file = OpenFile(path.c_str(), "r");
+  int64_t size = -1;
+  std::FILE* file = OpenFile(path.c_str(), "r", &size);
   if (file == nullptr) {
     record = OpenError(errno);
     return false;
@@ -788,10 +788,7 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
   // which grows only for a file that grows meanwhile; a file over the limit
   // is refused after at most the limit and one block.
   constexpr size_t Block = 64 * 1024;
-  struct stat status;
-  const size_t expected = fstat(fileno(file), &status) == 0 && status.st_size > 0
-                              ? static_cast<size_t>(status.st_size)
-                              : 0;
+  const size_t expected = size > 0 ? static_cast<size_t>(size) : 0;
   size_t capacity = std::min(expected, MaxDocumentBytes) + Block;
   bytes.data = ArenaMemory(capacity);
   bytes.size = 0;

@@ -115,12 +115,13 @@ int SaveTextDictionary(TokenDictionary& dictionary) {
 int LoadTextDictionary(TokenDictionary& dictionary) {
   const int64_t start = ClockMilliseconds();
   std::FILE* file = nullptr;
-  OpenStream(&file, dictionary.path, "r");
+  int64_t size = -1;
+  OpenStream(&file, dictionary.path, "r", &size);
   if (file == nullptr) {
     PrintText("\nLoading Dictionary Failed.\n");
     return 0;
   }
-  const auto reader = std::make_unique<LineReader>(file);
+  const auto reader = std::make_unique<LineReader>(file, size);
   const int read = ReadTextDictionary(dictionary, *reader);
   std::fclose(file);
   if (read == 0) {
