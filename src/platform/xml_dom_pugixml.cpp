@@ -236,7 +236,12 @@ enum class NodeKind { Document, Element, Attribute };
 
 }  // namespace
 
+// The handle objects' constructors are user-provided: make_shared would
+// otherwise value-initialize them, zero-filling every byte (a string
+// instruction that costs more than the rest of a handle) before the members'
+// own constructors set them.
 struct DomNodeImpl {
+  DomNodeImpl() {}
   NodeKind kind = NodeKind::Element;
   // Document: the document; its current tree is document->tree.
   std::shared_ptr<DocumentState> document;
@@ -261,11 +266,13 @@ struct DomNodeImpl {
 };
 
 struct DomNodeListImpl {
+  DomNodeListImpl() {}
   std::shared_ptr<Tree> tree;
   std::vector<pugi::xml_node> nodes;
 };
 
 struct DomAttributeMapImpl {
+  DomAttributeMapImpl() {}
   std::shared_ptr<Tree> tree;
   pugi::xml_node element;
 };
