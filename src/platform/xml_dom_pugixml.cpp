@@ -30,6 +30,7 @@
 #include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/file_replacement.h"
+#include "platform/large_memory.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_rules.h"
 
@@ -268,7 +269,9 @@ struct DomNodeImpl {
 struct DomNodeListImpl {
   DomNodeListImpl() {}
   std::shared_ptr<Tree> tree;
-  std::vector<pugi::xml_node> nodes;
+  // A dictionary's list holds every entry: large memory, faulted in as
+  // huge pages, instead of a heap array copied at every doubling.
+  std::vector<pugi::xml_node, LargeAllocator<pugi::xml_node>> nodes;
 };
 
 struct DomAttributeMapImpl {
