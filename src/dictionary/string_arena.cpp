@@ -1,6 +1,7 @@
 #include "dictionary/string_arena.h"
 
 #include <cstring>
+#include <new>
 
 namespace brenwick {
 
@@ -10,14 +11,17 @@ const char* StringArena::Store(std::string_view text) {
     // A string too large for a shared block gets a block of its own, so one
     // long text never wastes the rest of a block.
     if (needed > BlockSize / 4) {
-      blocks_.emplace_back(new char[needed]);
-      char* own = blocks_.back().get();
+      ownBlocks_.emplace_back(new char[needed]);
+      char* own = ownBlocks_.back().get();
       std::memcpy(own, text.data(), text.size());
       own[text.size()] = '\0';
       return own;
     }
-    blocks_.emplace_back(new char[BlockSize]);
-    next_ = blocks_.back().get();
+    blocks_.reserve(blocks_.size() + 1);
+    char* block = static_cast<char*>(AllocateLarge(BlockSize));
+    if (block == nullptr) throw std::bad_alloc();
+    blocks_.push_back(block);
+    next_ = block;
     room_ = BlockSize;
   }
   char* stored = next_;
@@ -29,7 +33,9 @@ const char* StringArena::Store(std::string_view text) {
 }
 
 void StringArena::Clear() {
+  for (char* block : blocks_) FreeLarge(block, BlockSize);
   blocks_.clear();
+  ownBlocks_.clear();
   next_ = nullptr;
   room_ = 0;
 }

@@ -1,6 +1,7 @@
 // Owns many short NUL-terminated strings in a few large blocks, so storing a
 // token costs no allocation of its own and releasing them all is cheap.
-// Stored strings never move until Clear.
+// Stored strings never move until Clear. The blocks are large memory: a
+// dictionary's texts fill them densely from the start.
 #pragma once
 
 #include <cstddef>
@@ -8,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_memory.h"
+
 namespace brenwick {
 
 class StringArena {
  public:
   StringArena() = default;
+  ~StringArena() { Clear(); }
   StringArena(const StringArena&) = delete;
   StringArena& operator=(const StringArena&) = delete;
 
@@ -24,8 +28,9 @@ class StringArena {
   void Clear();
 
  private:
-  static constexpr size_t BlockSize = 64 * 1024;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  static constexpr size_t BlockSize = LargeBlockBytes;
+  std::vector<char*> blocks_;                     // from AllocateLarge, BlockSize bytes each
+  std::vector<std::unique_ptr<char[]>> ownBlocks_;  // texts too long to share a block
   char* next_ = nullptr;
   size_t room_ = 0;
 };

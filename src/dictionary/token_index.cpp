@@ -226,8 +226,13 @@ void IndexRelease(TokenIndex& root) {
 
   // Cartesian tree by arrival, built with a stack in one pass; children are
   // positions in `keys`.
+  struct Children {
+    int32_t left = -1;
+    int32_t right = -1;
+  };
   const size_t count = keys.size();
-  std::vector<int32_t, LargeAllocator<int32_t>> left(count, -1), right(count, -1), spine;
+  std::vector<Children, LargeAllocator<Children>> children(count);
+  std::vector<int32_t, LargeAllocator<int32_t>> spine;
   for (size_t position = 0; position < count; ++position) {
     int32_t last = -1;
     while (!spine.empty() &&
@@ -235,8 +240,10 @@ void IndexRelease(TokenIndex& root) {
       last = spine.back();
       spine.pop_back();
     }
-    left[position] = last;
-    if (!spine.empty()) right[static_cast<size_t>(spine.back())] = static_cast<int32_t>(position);
+    children[position].left = last;
+    if (!spine.empty()) {
+      children[static_cast<size_t>(spine.back())].right = static_cast<int32_t>(position);
+    }
     spine.push_back(static_cast<int32_t>(position));
   }
 
@@ -246,13 +253,14 @@ void IndexRelease(TokenIndex& root) {
   std::vector<int32_t, LargeAllocator<int32_t>> pending;
   if (!spine.empty()) pending.push_back(spine.front());
   while (!pending.empty()) {
-    const SortKey& node = keys[static_cast<size_t>(pending.back())];
     const size_t position = static_cast<size_t>(pending.back());
+    const SortKey& node = keys[position];
+    const Children& next = children[position];
     pending.pop_back();
-    if (right[position] >= 0) pending.push_back(right[position]);
-    if (left[position] >= 0) {
-      pending.push_back(left[position]);
-      __builtin_prefetch(keys[static_cast<size_t>(left[position])].key);
+    if (next.right >= 0) pending.push_back(next.right);
+    if (next.left >= 0) {
+      pending.push_back(next.left);
+      __builtin_prefetch(keys[static_cast<size_t>(next.left)].key);
     }
     PrintElement(node.key, node.length);
   }

@@ -27,8 +27,9 @@ void FreeLarge(void* memory, size_t bytes);
 
 // A standard allocator that takes requests of LargeAllocationBytes and more
 // from AllocateLarge and smaller ones from the heap, for the vectors of large
-// tables.
-inline constexpr size_t LargeAllocationBytes = 256 * 1024;
+// tables. The bound is the size from which the C library's heap maps fresh
+// memory of its own accord: a table that size comes in new pages either way.
+inline constexpr size_t LargeAllocationBytes = 128 * 1024;
 
 template <typename T>
 struct LargeAllocator {
