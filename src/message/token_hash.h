@@ -10,18 +10,38 @@
 namespace brenwick {
 
 // Eight bytes at a time, then a final mix: tokens are short, and the index
-// takes the low bits for its buckets.
+// takes the low bits for its buckets. The last bytes are read with loads of
+// fixed width that may overlap the bytes before them (the length is mixed in
+// from the start, so no two texts are confused by it): a copy of a variable
+// number of bytes into a word would go through memory and stall the load
+// that follows it.
 inline uint32_t TokenHash(std::string_view text) {
-  uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
+  const auto load64 = [](const char* at) {
     uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-    hash ^= hash >> 31;
-  }
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  const auto load32 = [](const char* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return uint64_t{word};
+  };
+  const char* const data = text.data();
+  const size_t size = text.size();
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ size;
   uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 < size; i += 8) {
+      hash = (hash ^ load64(data + i)) * 0xBF58476D1CE4E5B9ull;
+      hash ^= hash >> 31;
+    }
+    tail = load64(data + size - 8);
+  } else if (size >= 4) {
+    tail = load32(data) | (load32(data + size - 4) << 32);
+  } else if (size > 0) {
+    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(data[i])}; };
+    tail = (byte(0) << 16) | (byte(size / 2) << 8) | byte(size - 1);
+  }
   hash = (hash ^ tail) * 0x94D049BB133111EBull;
   hash ^= hash >> 29;
   hash *= 0xBF58476D1CE4E5B9ull;
