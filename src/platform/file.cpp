@@ -24,7 +24,9 @@ std::FILE* OpenFile(const char* path, const char* mode, int64_t* size) {
     errno = EISDIR;
     return nullptr;
   }
-  if (size != nullptr && S_ISREG(status.st_mode)) *size = static_cast<int64_t>(status.st_size);
+  if (size != nullptr && S_ISREG(status.st_mode) && status.st_size > 0) {
+    *size = static_cast<int64_t>(status.st_size);
+  }
   return file;
 }
 

@@ -11,9 +11,11 @@ namespace brenwick {
 // platform), never by the C library's text mode, which on Windows would end a
 // file at its first Ctrl-Z byte. A folder cannot be opened (Linux's fopen would
 // open it and read nothing). Returns null on failure, with errno set.
-// When size is given it receives the file's size in bytes at opening (-1
-// where the system cannot tell), from the same status query that refuses
-// folders: a reader that knows it stops at the end without one more read.
+// When size is given it receives the file's size in bytes at opening, from
+// the same status query that refuses folders: a reader that knows it stops at
+// the end without one more read. It is -1 where the system cannot tell: for
+// anything but a regular file, and for a size of 0, which pseudo-files such as
+// those under /proc report whatever they hold.
 std::FILE* OpenFile(const char* path, const char* mode, int64_t* size = nullptr);
 
 }  // namespace brenwick

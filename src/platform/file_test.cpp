@@ -34,6 +34,12 @@ TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
   size = 0;
   EXPECT_EQ(OpenFile((folder / "missing").string().c_str(), "r", &size), nullptr);
   EXPECT_EQ(size, -1);
+  // An empty file's size tells nothing: pseudo-files report 0 too.
+  std::fclose(OpenFile(path.c_str(), "w"));
+  in = OpenFile(path.c_str(), "r", &size);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(size, -1);
+  std::fclose(in);
   fs::remove_all(folder);
 }
 
