@@ -68,8 +68,9 @@ TokenListIndex::TokenListIndex(const ParsedMessage& message) {
   // The first of equal entries is the one a plain search finds; later equal
   // ones (a list built by hand) stay out of the index.
   for (int32_t i = 0; i < message.tokenCount; ++i) {
-    const std::string_view text = message.tokens[static_cast<size_t>(i)].Text();
-    uint32_t slot = TokenHash(text) % SlotCount;
+    const MessageToken& token = message.tokens[static_cast<size_t>(i)];
+    const std::string_view text = token.Text();
+    uint32_t slot = token.Hash() % SlotCount;
     while (slots_[slot] != 0 && message.tokens[slots_[slot] - 1].Text() != text) {
       slot = (slot + 1) % SlotCount;
     }

@@ -1,5 +1,5 @@
 // Output gathered in a buffer and handed to a file in large writes, for
-// writers that produce many small pieces (dictionary files).
+// writers that produce many small pieces (dictionary files, the console).
 //
 // After the first failed write nothing more is written, so errno keeps that
 // failure's reason for whoever reports it (FileReplacement::Commit does).
@@ -37,6 +37,12 @@ class BufferedFileWriter {
     if (used_ == BufferSize) Flush();
     buffer_[used_++] = c;
   }
+
+  // The free end of the buffer, for text formatted in place: Room() bytes
+  // from Tail(), of which Advance(length) keeps the first length.
+  char* Tail() { return buffer_ + used_; }
+  size_t Room() const { return BufferSize - used_; }
+  void Advance(size_t length) { used_ += length; }
 
   // Hands what is buffered to the file. Returns true when every write so far
   // succeeded.

@@ -3,48 +3,29 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "platform/buffered_file_writer.h"
 #include "platform/terminal.h"
 
 namespace brenwick {
 namespace {
 
-// Large enough that a listing of many short lines goes out in few writes,
-// small enough not to make a short run touch memory it never needed.
-constexpr size_t OutputBufferSize = 64 * 1024;
 ConsoleCapture* activeCapture = nullptr;
 // Set when standard output is a terminal: each write is pushed out at once.
 bool flushEachWrite = false;
 
-// Output on its way to standard output. Print and PrintText both append
-// here, so their order holds, at the cost of a copy rather than a stdio call
-// per line (a listing prints hundreds of thousands); it goes to the stream,
-// which is unbuffered, in large writes: when full, on FlushConsole and at
-// exit.
-char pending[OutputBufferSize];
-size_t pendingUsed = 0;
-
-void WritePending() {
-  if (pendingUsed > 0) std::fwrite(pending, 1, pendingUsed, stdout);
-  pendingUsed = 0;
+// Output on its way to standard output. Print and PrintText both append to
+// it, so their order holds, at the cost of a copy rather than a stdio call per
+// line (a listing prints hundreds of thousands); it goes to the stream, which
+// is unbuffered, in large writes: when full, on FlushConsole and at exit.
+BufferedFileWriter& Output() {
+  static BufferedFileWriter output(stdout);
+  return output;
 }
 
 void AfterWrite() {
   if (flushEachWrite) FlushConsole();
-}
-
-void Emit(std::string_view text) {
-  if (text.size() > OutputBufferSize - pendingUsed) {
-    WritePending();
-    if (text.size() > OutputBufferSize) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
-      return;
-    }
-  }
-  std::memcpy(pending + pendingUsed, text.data(), text.size());
-  pendingUsed += text.size();
 }
 
 }  // namespace
@@ -63,19 +44,19 @@ void Print(const char* format, ...) {
   if (activeCapture == nullptr) {
     // Formatted in place when it fits the room left; else, after a flush, in
     // the whole buffer or, longer still, in a string of its own.
-    const size_t room = OutputBufferSize - pendingUsed;
-    const int length = std::vsnprintf(pending + pendingUsed, room, format, args);
-    if (length >= 0 && static_cast<size_t>(length) < room) {
-      pendingUsed += static_cast<size_t>(length);
-    } else if (length > 0 && static_cast<size_t>(length) < OutputBufferSize) {
-      WritePending();
-      std::vsnprintf(pending, OutputBufferSize, format, again);
-      pendingUsed = static_cast<size_t>(length);
+    BufferedFileWriter& output = Output();
+    const int length = std::vsnprintf(output.Tail(), output.Room(), format, args);
+    if (length >= 0 && static_cast<size_t>(length) < output.Room()) {
+      output.Advance(static_cast<size_t>(length));
+    } else if (length > 0 && static_cast<size_t>(length) < BufferedFileWriter::BufferSize) {
+      output.Flush();
+      std::vsnprintf(output.Tail(), output.Room(), format, again);
+      output.Advance(static_cast<size_t>(length));
     } else if (length > 0) {
       std::string text(static_cast<size_t>(length) + 1, '\0');
       std::vsnprintf(text.data(), text.size(), format, again);
       text.pop_back();
-      Emit(text);
+      output.Append(text);
     }
     AfterWrite();
   } else {
@@ -97,7 +78,7 @@ void Print(const char* format, ...) {
 
 void PrintText(std::string_view text) {
   if (activeCapture == nullptr) {
-    Emit(text);
+    Output().Append(text);
     AfterWrite();
   } else {
     activeCapture->text_.append(text);
@@ -105,7 +86,7 @@ void PrintText(std::string_view text) {
 }
 
 void FlushConsole() {
-  WritePending();
+  Output().Flush();
   std::fflush(stdout);
 }
 

@@ -1,14 +1,14 @@
-// Memory for large tables: the dictionary's slots and index, the release
-// listing's sort arrays, the blocks of the DOM arena. It is taken straight
+// Memory for large tables: the dictionary's slots, index and key texts, the
+// release listing's arrays, the blocks of the DOM arena. It is taken straight
 // from the system, zero-filled and touched only as it is used.
 //
 // Off Windows a request starts on a boundary of LargeBlockBytes and is
 // advised for transparent huge pages; its length is rounded up to whole
-// blocks, so that huge pages can serve all of it. A table is written densely from
-// its start, and on a virtual machine faulting it in 4 KiB at a time costs
-// more than filling it: about 15 µs a fault on the benchmark machine,
-// against about 0.2 µs per 4 KiB of a huge page. The advice is only advice:
-// where the kernel gives no huge pages, the memory comes as usual. On
+// blocks, so that huge pages can serve all of it. A table is written densely
+// from its start, and on a virtual machine faulting it in 4 KiB at a time
+// costs more than filling it: about 10 µs a fault on the benchmark machine,
+// against about 115 µs for a whole huge page of 2 MiB. The advice is only
+// advice: where the kernel gives no huge pages, the memory comes as usual. On
 // Windows it is VirtualAlloc's committed memory.
 #pragma once
 

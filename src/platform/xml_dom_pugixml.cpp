@@ -574,6 +574,13 @@ bool HasContent(pugi::xml_node element) {
   return false;
 }
 
+// Writes the end tag of element.
+void WriteClosing(BufferedFileWriter& out, pugi::xml_node element) {
+  out.Append("</");
+  out.Append(element.name());
+  out.Append('>');
+}
+
 // Writes the start of node; returns true when its children follow.
 bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
   switch (node.type()) {
@@ -596,9 +603,7 @@ bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
       WriteText(out, node.value(), false);
       if (node.first_child()) return true;
       // The element's embedded text was all its content.
-      out.Append("</");
-      out.Append(node.name());
-      out.Append('>');
+      WriteClosing(out, node);
       return false;
     }
     case pugi::node_pcdata:
@@ -634,9 +639,7 @@ void WriteElement(BufferedFileWriter& out, pugi::xml_node root) {
         break;
       }
       node = node.parent();
-      out.Append("</");
-      out.Append(node.name());
-      out.Append('>');
+      WriteClosing(out, node);
     }
   }
 }

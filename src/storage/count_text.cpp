@@ -1,5 +1,6 @@
 #include "storage/count_text.h"
 
+#include <charconv>
 #include <limits>
 
 #include "message/text_helpers.h"
@@ -22,6 +23,12 @@ int32_t CountFromText(const char* text) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
+}
+
+size_t CountToText(int32_t count, char (&text)[CountDigitsSize]) {
+  char* const end = std::to_chars(text, text + CountDigitsSize - 1, count).ptr;
+  *end = '\0';
+  return static_cast<size_t>(end - text);
 }
 
 }  // namespace brenwick

@@ -1,6 +1,7 @@
-// Reading the counts of dictionary files.
+// Reading and writing the counts of dictionary files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brenwick {
@@ -11,5 +12,12 @@ namespace brenwick {
 // saturates at INT32_MIN or INT32_MAX instead of wrapping, the same on every
 // platform (the C libraries' atol disagree there). Null text gives 0.
 int32_t CountFromText(const char* text);
+
+// A signed 32-bit count in decimal with its sign: 11 characters and the NUL.
+inline constexpr size_t CountDigitsSize = 12;
+
+// Writes count as a signed decimal (optional "-", no padding, "0" for zero)
+// and a NUL into text. Returns its length.
+size_t CountToText(int32_t count, char (&text)[CountDigitsSize]);
 
 }  // namespace brenwick

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace brenwick {
@@ -47,6 +48,19 @@ TEST(CountFromText, ReadsAtolSyntaxAndSaturates) {
     EXPECT_EQ(CountFromText(c.text), c.count) << "text: \"" << c.text << "\"";
   }
   EXPECT_EQ(CountFromText(nullptr), 0);
+}
+
+TEST(CountToText, WritesSignedDecimalsThatReadBack) {
+  const struct {
+    int32_t count;
+    const char* text;
+  } cases[] = {{0, "0"}, {7, "7"}, {-12, "-12"}, {Max, "2147483647"}, {Min, "-2147483648"}};
+  for (const auto& c : cases) {
+    char text[CountDigitsSize];
+    EXPECT_EQ(CountToText(c.count, text), std::strlen(c.text)) << c.text;
+    EXPECT_STREQ(text, c.text);
+    EXPECT_EQ(CountFromText(text), c.count);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "storage/text_dictionary.h"
 
-#include <charconv>
 #include <cstring>
 #include <memory>
 
@@ -18,11 +17,9 @@ namespace {
 
 constexpr char Separator[] = "\t";
 
-// The count as a signed decimal: optional "-", no padding, "0" for zero.
 void AppendCount(BufferedFileWriter& writer, int32_t count) {
-  char text[16];
-  const auto result = std::to_chars(text, text + sizeof text, count);
-  writer.Append(text, static_cast<size_t>(result.ptr - text));
+  char text[CountDigitsSize];
+  writer.Append(text, CountToText(count, text));
 }
 
 // The header and entry lines share one shape: first TAB spam TAB ham CR LF.

@@ -1,6 +1,5 @@
 #include "storage/xml_dictionary.h"
 
-#include <charconv>
 #include <climits>
 #include <cstring>
 
@@ -15,9 +14,6 @@
 namespace brenwick {
 namespace {
 
-// A signed 32-bit count in decimal with its sign: 11 characters and the NUL.
-constexpr size_t CountTextSize = 12;
-
 // Entries whose two counts sum to less are too rare to load.
 constexpr int64_t MinimumLoadedCount = 3;
 // Tokens of this many bytes or fewer are neither saved nor loaded.
@@ -31,18 +27,13 @@ bool ReadCount(const DomAttributeMap& attributes, std::u16string_view name, int3
   return true;
 }
 
-// The count as a signed decimal: optional "-", no padding, "0" for zero.
-void FormatCount(char (&text)[CountTextSize], int32_t count) {
-  *std::to_chars(text, text + CountTextSize - 1, count).ptr = '\0';
-}
-
 // Steps 4 to 7 of a save, on a document that has its root: the header, the
 // entries, the file. Returns 1 when the file was written.
 int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, const DomNode& root) {
-  char ham[CountTextSize];
-  char spam[CountTextSize];
-  FormatCount(ham, dictionary.hamMessages);
-  FormatCount(spam, dictionary.spamMessages);
+  char ham[CountDigitsSize];
+  char spam[CountDigitsSize];
+  CountToText(dictionary.hamMessages, ham);
+  CountToText(dictionary.spamMessages, spam);
   AppendDomElement(document, root, "ENTRIES", "W", ham, "B", spam, nullptr);
   const DomNode entries = document.SelectSingleNode(u"//ELEMENTS//ENTRIES");
   // Without the header (its failure already reported) every entry would fail
@@ -54,8 +45,8 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
         std::strlen(entry.text) <= MaximumSkippedLength) {
       continue;
     }
-    FormatCount(ham, entry.hamCount);
-    FormatCount(spam, entry.spamCount);
+    CountToText(entry.hamCount, ham);
+    CountToText(entry.spamCount, spam);
     AppendDomElement(document, entries, "E", "W", ham, "B", spam, entry.text);
   }
   const WideText path(dictionary.path);
