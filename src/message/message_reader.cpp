@@ -7,8 +7,9 @@
 #include "message/html_tag_stripper.h"
 #include "message/message_text.h"
 #include "message/quoted_printable.h"
-#include "message/text_helpers.h"
+#include "platform/file.h"
 #include "settings/filter_settings.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
@@ -241,9 +242,8 @@ void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml
 int ReadMessage(ParsedMessage& message) {
   message.messageText[0] = '\0';
   message.textLength = 0;
-  std::FILE* file = nullptr;
   int64_t size = -1;
-  OpenStream(&file, message.path, "r", &size);
+  std::FILE* file = OpenFile(message.path, "r", &size);
   if (file == nullptr) return 0;
   // The line reader reads in blocks of its own: a stream buffer would only
   // add an allocation, a status query and a copy for every message file.

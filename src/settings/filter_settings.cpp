@@ -1,6 +1,6 @@
 #include "settings/filter_settings.h"
 
-#include "settings/leading_decimal.h"
+#include "text/leading_decimal.h"
 
 namespace brenwick {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "message/text_helpers.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "message/text_helpers.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 

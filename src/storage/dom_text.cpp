@@ -2,10 +2,32 @@
 
 #include <cstring>
 
-#include "message/text_helpers.h"
 #include "platform/xml_dom.h"
 
 namespace brenwick {
+
+char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize) {
+  if (out == nullptr || outSize <= 0) return out;
+  if (wide == nullptr || WideToAnsiChars(wide, -1, out, outSize) == 0) {
+    // The conversion leaves an unterminated prefix when the text does not fit:
+    // cut it at the last byte the buffer can hold. Any other failure empties it.
+    const bool convertible = wide != nullptr && WideToAnsiChars(wide, -1, nullptr, 0) > 0;
+    out[convertible ? outSize - 1 : 0] = '\0';
+  }
+  return out;
+}
+
+uint32_t AnsiToBstr(Bstr* result, const char* text) {
+  const int32_t units = AnsiToWideChars(text, -1, nullptr, 0);
+  if (units <= 0) return StatusUnexpected;
+  Bstr converted = AllocBstr(static_cast<uint32_t>(units - 1));
+  if (converted == nullptr) return StatusOutOfMemory;
+  AnsiToWideChars(text, -1, converted, units);
+  converted[units - 1] = u'\0';
+  *result = converted;
+  return 0;
+}
+
 
 WideText::WideText(const char* text) {
   const size_t length = std::strlen(text);

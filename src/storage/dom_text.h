@@ -2,6 +2,7 @@
 // XML DOM.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,6 +10,20 @@
 #include "platform/code_page.h"
 
 namespace brenwick {
+
+// Status codes of AnsiToBstr.
+inline constexpr uint32_t StatusUnexpected = 0x8000FFFF;   // E_UNEXPECTED
+inline constexpr uint32_t StatusOutOfMemory = 0x8007000E;  // E_OUTOFMEMORY
+
+// Converts a NUL-terminated UTF-16 string into the ANSI code page. The output
+// is always NUL-terminated within outSize bytes: a text that does not fit is
+// cut. Returns out.
+char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize);
+
+// Converts a NUL-terminated ANSI string into a new BSTR stored in *result,
+// which the caller frees with FreeBstr. Returns 0, StatusUnexpected when the
+// text cannot be converted or StatusOutOfMemory; on failure *result is untouched.
+uint32_t AnsiToBstr(Bstr* result, const char* text);
 
 // A wide copy of an ANSI text, freed with the object. Short texts (names,
 // counts, most tokens) are held in the object; longer ones in a string made

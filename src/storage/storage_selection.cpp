@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "dictionary/token_dictionary.h"
-#include "message/text_helpers.h"
 #include "platform/console.h"
 #include "storage/remote_session.h"
 #include "storage/text_dictionary.h"
 #include "storage/xml_dictionary.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {

@@ -5,12 +5,13 @@
 
 #include "dictionary/token_dictionary.h"
 #include "message/line_reader.h"
-#include "message/text_helpers.h"
 #include "platform/buffered_file_writer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/file_replacement.h"
 #include "storage/count_text.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
@@ -111,9 +112,8 @@ int SaveTextDictionary(TokenDictionary& dictionary) {
 
 int LoadTextDictionary(TokenDictionary& dictionary) {
   const int64_t start = ClockMilliseconds();
-  std::FILE* file = nullptr;
   int64_t size = -1;
-  OpenStream(&file, dictionary.path, "r", &size);
+  std::FILE* file = OpenFile(dictionary.path, "r", &size);
   if (file == nullptr) {
     PrintText("\nLoading Dictionary Failed.\n");
     return 0;

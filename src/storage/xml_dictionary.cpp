@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "dictionary/token_dictionary.h"
-#include "message/text_helpers.h"
 #include "platform/console.h"
 #include "storage/com_error_report.h"
 #include "storage/count_text.h"
 #include "storage/dom_text.h"
 #include "storage/xml_document_service.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {

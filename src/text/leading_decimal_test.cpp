@@ -1,4 +1,4 @@
-#include "settings/leading_decimal.h"
+#include "text/leading_decimal.h"
 
 #include <gtest/gtest.h>
 

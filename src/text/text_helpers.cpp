@@ -1,8 +1,7 @@
-#include "message/text_helpers.h"
+#include "text/text_helpers.h"
 
 #include <cstring>
 
-#include "platform/file.h"
 
 namespace brenwick {
 namespace {
@@ -122,33 +121,6 @@ int GetHeaderParameter(const char* text, const char* name, char* out, int32_t ou
   }
   out[length] = '\0';
   return 1;
-}
-
-char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize) {
-  if (out == nullptr || outSize <= 0) return out;
-  if (wide == nullptr || WideToAnsiChars(wide, -1, out, outSize) == 0) {
-    // The conversion leaves an unterminated prefix when the text does not fit:
-    // cut it at the last byte the buffer can hold. Any other failure empties it.
-    const bool convertible = wide != nullptr && WideToAnsiChars(wide, -1, nullptr, 0) > 0;
-    out[convertible ? outSize - 1 : 0] = '\0';
-  }
-  return out;
-}
-
-uint32_t AnsiToBstr(Bstr* result, const char* text) {
-  const int32_t units = AnsiToWideChars(text, -1, nullptr, 0);
-  if (units <= 0) return StatusUnexpected;
-  Bstr converted = AllocBstr(static_cast<uint32_t>(units - 1));
-  if (converted == nullptr) return StatusOutOfMemory;
-  AnsiToWideChars(text, -1, converted, units);
-  converted[units - 1] = u'\0';
-  *result = converted;
-  return 0;
-}
-
-int OpenStream(std::FILE** stream, const char* path, const char* mode, int64_t* size) {
-  *stream = OpenFile(path, mode, size);
-  return 0;
 }
 
 }  // namespace brenwick

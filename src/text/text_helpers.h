@@ -1,16 +1,13 @@
 // Small routines over NUL-terminated 8-bit text shared by every subsystem:
-// a case-insensitive search, a field splitter, a header-parameter reader, the
-// two code-page conversions of the XML side and the file-open wrapper.
+// a case-insensitive search, a field splitter and a header-parameter reader.
 //
 // Case folding maps only the ASCII letters a-z to A-Z; bytes 0x80-0xFF compare
-// unchanged. None of the routines keeps state; none allocates but AnsiToBstr.
+// unchanged. None of the routines keeps state or allocates.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "platform/code_page.h"
 
 namespace brenwick {
 
@@ -19,10 +16,6 @@ namespace brenwick {
 inline bool IsCSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-
-// Status codes of AnsiToBstr.
-inline constexpr uint32_t StatusUnexpected = 0x8000FFFF;   // E_UNEXPECTED
-inline constexpr uint32_t StatusOutOfMemory = 0x8007000E;  // E_OUTOFMEMORY
 
 // First place where needle occurs in haystack under case folding, or null.
 // A length of -1 means "measure the string"; a null string that is to be
@@ -50,21 +43,5 @@ int GetField(const char* line, const char* separator, int32_t field, char* out,
 // a bare one (up to NUL, CR, LF or ';'), cut to outSize - 1 bytes. Returns 1
 // when the name was found with at least one byte after it, else 0 (out untouched).
 int GetHeaderParameter(const char* text, const char* name, char* out, int32_t outSize);
-
-// Converts a NUL-terminated UTF-16 string into the ANSI code page. The output
-// is always NUL-terminated within outSize bytes: a text that does not fit is
-// cut. Returns out.
-char* WideToAnsi(const char16_t* wide, char* out, int32_t outSize);
-
-// Converts a NUL-terminated ANSI string into a new BSTR stored in *result,
-// which the caller frees with FreeBstr. Returns 0, StatusUnexpected when the
-// text cannot be converted or StatusOutOfMemory; on failure *result is untouched.
-uint32_t AnsiToBstr(Bstr* result, const char* text);
-
-// Opens path with mode ("r" or "w") through OpenFile (binary mode, folders
-// refused) and stores the stream, or null, in *stream; size, when given,
-// receives the file's size at opening as OpenFile gives it. Always returns 0:
-// callers test the stream.
-int OpenStream(std::FILE** stream, const char* path, const char* mode, int64_t* size = nullptr);
 
 }  // namespace brenwick

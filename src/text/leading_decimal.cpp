@@ -1,4 +1,4 @@
-#include "settings/leading_decimal.h"
+#include "text/leading_decimal.h"
 
 #include <charconv>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "message/text_helpers.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
