@@ -6,11 +6,6 @@
 
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
-#include "dictionary/token_dictionary.h"
-#include "dictionary/token_prefetch.h"
-#include "platform/console.h"
-#include "platform/fixed_text.h"
-#include "settings/filter_settings.h"
 
 namespace brenwick {
 namespace {
@@ -154,23 +149,21 @@ void CombineBothEnds(ProbabilityList& list, ScoreResult& result, int32_t perEnd,
   FinishScore(result);
 }
 
-double TokenProbabilityOf(const TokenDictionary& dictionary, const MessageToken& token,
-                          ScoreResult& result, bool* found) {
-  MessageToken counts = token;
-  *found = LookupToken(dictionary, counts) == 1;
-  if (!*found) return UnknownTokenProbability;
-  if (counts.spamCount > 0 && counts.hamCount > 0) {
+double TokenProbabilityOf(const TokenEvidence& token, int32_t hamMessages, int32_t spamMessages,
+                          ScoreResult& result) {
+  if (!token.found) return UnknownTokenProbability;
+  if (token.spamCount > 0 && token.hamCount > 0) {
     // No division is guarded: a dictionary without messages of a class gives
     // infinite frequencies and the result follows IEEE arithmetic.
     const double hamFrequency =
-        static_cast<double>(counts.hamCount) / static_cast<double>(dictionary.hamMessages);
+        static_cast<double>(token.hamCount) / static_cast<double>(hamMessages);
     const double spamFrequency =
-        static_cast<double>(counts.spamCount) / static_cast<double>(dictionary.spamMessages);
+        static_cast<double>(token.spamCount) / static_cast<double>(spamMessages);
     result.lastHamFrequency = hamFrequency;
     result.lastSpamFrequency = spamFrequency;
     return spamFrequency / (hamFrequency + spamFrequency);
   }
-  return counts.spamCount > 0 ? SpamOnlyProbability : NoSpamProbability;
+  return token.spamCount > 0 ? SpamOnlyProbability : NoSpamProbability;
 }
 
 }  // namespace
@@ -210,37 +203,39 @@ int CombineWeighted(ProbabilityList& list, ScoreResult& result) {
   return 1;
 }
 
-int CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
-                             ScoreResult& result) {
-  ProbabilityList list;
-  list.count = std::clamp(message.tokenCount, 0, MessageTokenCapacity);
-  TokenPrefetcher prefetcher(dictionary, message, list.count);
+void BuildProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t hamMessages,
+                          int32_t spamMessages, ProbabilityList& list, ScoreResult& result) {
+  list.count = std::clamp(count, 0, MessageTokenCapacity);
   for (int32_t i = 0; i < list.count; ++i) {
-    prefetcher.Before(i);
-    const MessageToken& token = message.tokens[static_cast<size_t>(i)];
+    const TokenEvidence& token = tokens[i];
     TokenProbability& entry = list.entries[static_cast<size_t>(i)];
-    // The scoring tokenizer keeps a token's occurrences in its ham count.
-    entry.occurrences = token.hamCount;
-    bool found = false;
-    entry.probability = TokenProbabilityOf(dictionary, token, result, &found);
-    if (found) result.wordsFound += entry.occurrences;
+    entry.occurrences = token.occurrences;
+    entry.probability = TokenProbabilityOf(token, hamMessages, spamMessages, result);
+    if (token.found) result.wordsFound += entry.occurrences;
   }
+}
 
-  switch (Settings().calculationMode) {
+CombinationMethod MethodOfMode(int32_t calculationMode) {
+  switch (calculationMode) {
     case 0:
-      CombineExtremes(list, result);
-      Print("R: %s\n", FixedText(result.score).c_str());
-      break;
+      return CombinationMethod::Extremes;
     case 1:
-      CombineFrequent(list, result);
-      Print(" F: %s\n", FixedText(result.score).c_str());
-      break;
+      return CombinationMethod::Frequent;
     default:
-      CombineWeighted(list, result);
-      Print(" W: %s\n", FixedText(result.score).c_str());
+      return CombinationMethod::Weighted;
+  }
+}
+
+int CombineProbabilities(ProbabilityList& list, CombinationMethod method, ScoreResult& result) {
+  switch (method) {
+    case CombinationMethod::Extremes:
+      return CombineExtremes(list, result);
+    case CombinationMethod::Frequent:
+      return CombineFrequent(list, result);
+    case CombinationMethod::Weighted:
       break;
   }
-  return 1;
+  return CombineWeighted(list, result);
 }
 
 }  // namespace brenwick

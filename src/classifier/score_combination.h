@@ -1,6 +1,7 @@
-// Turns the token list of one message into a spam probability: every token
-// gets a probability from its counts in the dictionary, and a selection of
-// those probabilities is combined by one of three methods.
+// Turns what is known of the tokens of one message into a spam probability:
+// every token gets a probability from its counts, and a selection of those
+// probabilities is combined by one of three methods. Pure arithmetic: the
+// caller looks the tokens up and reports the result.
 #pragma once
 
 #include <array>
@@ -11,7 +12,15 @@
 namespace brenwick {
 
 struct ScoreResult;
-struct TokenDictionary;
+
+// One token of a message: how often it occurred in the message, and whether
+// and how often the dictionary saw it in ham and in spam.
+struct TokenEvidence {
+  int32_t occurrences = 0;
+  bool found = false;
+  int32_t hamCount = 0;
+  int32_t spamCount = 0;
+};
 
 struct TokenProbability {
   double probability = 0;
@@ -31,12 +40,22 @@ inline constexpr double SpamOnlyProbability = 0.99;
 inline constexpr double NoSpamProbability = 0.01;
 inline constexpr double NeutralScore = 0.4;
 
-// Builds the message's probability list, combines it by the calculation-mode
-// setting (0 extremes, 1 most frequent, anything else weighted), prints the
-// method line with the score (no line end before it) and returns 1. The caller
-// has set score, both last frequencies and wordsFound; wordsFound is added to.
-int CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
-                             ScoreResult& result);
+// The probability list of count tokens (at most MessageTokenCapacity), in
+// order, with a dictionary of hamMessages and spamMessages. Adds the
+// occurrences of every token found to the result's wordsFound, and sets both
+// last frequencies from every found token with both counts positive (the last
+// such token's stay).
+void BuildProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t hamMessages,
+                          int32_t spamMessages, ProbabilityList& list, ScoreResult& result);
+
+// The way a calculation mode combines: 0 extremes, 1 most frequent, anything
+// else weighted.
+enum class CombinationMethod { Extremes, Frequent, Weighted };
+CombinationMethod MethodOfMode(int32_t calculationMode);
+
+// Combines the list by method into the result's products and score. The
+// caller has set wordsFound. Returns 1.
+int CombineProbabilities(ProbabilityList& list, CombinationMethod method, ScoreResult& result);
 
 // The three methods: order the list in place where they need to, set both
 // products and the score, return 1. Ordering is done as far as the method

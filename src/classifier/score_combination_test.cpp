@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "classifier/score_result.h"
-#include "dictionary/token_dictionary.h"
-#include "platform/console.h"
-#include "settings/filter_settings.h"
+#include "platform/fixed_text.h"
 
 namespace brenwick {
 namespace {
@@ -29,34 +28,43 @@ ScoreResult Found() {
   return result;
 }
 
+// A message's tokens against a dictionary given as a table of counts.
 class CalculateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dictionary_ = std::make_unique<TokenDictionary>();
-    ResetDictionary(*dictionary_);
-    message_ = std::make_unique<ParsedMessage>();
-  }
-  void TearDown() override { Settings().calculationMode = 2; }
+  struct Counts {
+    int32_t ham;
+    int32_t spam;
+  };
 
-  void Entry(const char* text, int32_t ham, int32_t spam) {
-    AddLoadedEntry(*dictionary_, text, static_cast<int32_t>(std::strlen(text)), ham, spam);
-  }
+  void Entry(const char* text, int32_t ham, int32_t spam) { dictionary_[text] = {ham, spam}; }
   void Token(const char* text, int32_t occurrences) {
-    MessageToken& token = message_->tokens[static_cast<size_t>(message_->tokenCount++)];
-    std::strncpy(token.text, text, MaxTokenLength);
-    token.textLength = static_cast<int32_t>(std::strlen(token.text));
-    token.hamCount = occurrences;
-    token.inUse = 1;
+    const auto found = dictionary_.find(text);
+    TokenEvidence token;
+    token.occurrences = occurrences;
+    token.found = found != dictionary_.end();
+    if (token.found) {
+      token.hamCount = found->second.ham;
+      token.spamCount = found->second.spam;
+    }
+    tokens_.push_back(token);
   }
+  // The method the mode selects and the score with six decimals.
   std::string Calculate(ScoreResult& result, int32_t mode) {
-    Settings().calculationMode = mode;
-    ConsoleCapture capture;
-    EXPECT_EQ(CalculateSpamProbability(*dictionary_, *message_, result), 1);
-    return capture.Take();
+    ProbabilityList list;
+    BuildProbabilityList(tokens_.data(), static_cast<int32_t>(tokens_.size()), hamMessages_,
+                         spamMessages_, list, result);
+    const CombinationMethod method = MethodOfMode(mode);
+    EXPECT_EQ(CombineProbabilities(list, method, result), 1);
+    const char* name = method == CombinationMethod::Extremes ? "R"
+                       : method == CombinationMethod::Frequent ? "F"
+                                                                : "W";
+    return std::string(name) + " " + FixedText(result.score);
   }
 
-  std::unique_ptr<TokenDictionary> dictionary_;
-  std::unique_ptr<ParsedMessage> message_;
+  std::map<std::string, Counts> dictionary_;
+  int32_t hamMessages_ = 0;
+  int32_t spamMessages_ = 0;
+  std::vector<TokenEvidence> tokens_;
 };
 
 // 100 spam and 200 ham messages; tokens: spam-only (0.99), unknown (0.4),
@@ -65,8 +73,8 @@ class WorkedExample : public CalculateTest {
  protected:
   void SetUp() override {
     CalculateTest::SetUp();
-    dictionary_->spamMessages = 100;
-    dictionary_->hamMessages = 200;
+    spamMessages_ = 100;
+    hamMessages_ = 200;
     Entry("cheap", 0, 10);
     Entry("meeting", 8, 2);
     Token("cheap", 1);
@@ -77,7 +85,7 @@ class WorkedExample : public CalculateTest {
 
 TEST_F(WorkedExample, WeightedMode) {
   ScoreResult result;
-  EXPECT_EQ(Calculate(result, 2), " W: 0.970588\n");
+  EXPECT_EQ(Calculate(result, 2), "W 0.970588");
   EXPECT_EQ(result.wordsFound, 2);
   EXPECT_DOUBLE_EQ(result.lastSpamFrequency, 0.02);
   EXPECT_DOUBLE_EQ(result.lastHamFrequency, 0.04);
@@ -88,7 +96,7 @@ TEST_F(WorkedExample, WeightedMode) {
 
 TEST_F(WorkedExample, FrequentModeRoundsTheHamProductToSinglePrecision) {
   ScoreResult result;
-  EXPECT_EQ(Calculate(result, 1), " F: 0.970588\n");
+  EXPECT_EQ(Calculate(result, 1), "F 0.970588");
   EXPECT_NEAR(result.hamProduct, 0.00400000006, 5e-12);
   // All in double the score would be 0.9705882352941...: the rounding shows.
   EXPECT_NEAR(result.score, 0.97058823487, 5e-12);
@@ -97,22 +105,22 @@ TEST_F(WorkedExample, FrequentModeRoundsTheHamProductToSinglePrecision) {
 TEST_F(WorkedExample, OtherModesAreWeighted) {
   for (int32_t mode : {3, -1}) {
     ScoreResult result;
-    EXPECT_EQ(Calculate(result, mode), " W: 0.970588\n") << mode;
+    EXPECT_EQ(Calculate(result, mode), "W 0.970588") << mode;
   }
   ScoreResult result;
-  EXPECT_EQ(Calculate(result, 0), "R: 0.970588\n");
+  EXPECT_EQ(Calculate(result, 0), "R 0.970588");
 }
 
 TEST_F(CalculateTest, NoKnownTokenScoresNeutralAndKeepsTheFrequencies) {
   ScoreResult empty;
-  EXPECT_EQ(Calculate(empty, 0), "R: 0.400000\n");
+  EXPECT_EQ(Calculate(empty, 0), "R 0.400000");
   EXPECT_EQ(empty.spamProduct, 0);
   EXPECT_EQ(empty.hamProduct, 0);
 
   Token("nowhere", 2);
   Token("nothing", 1);
   ScoreResult result;
-  EXPECT_EQ(Calculate(result, 2), " W: 0.400000\n");
+  EXPECT_EQ(Calculate(result, 2), "W 0.400000");
   EXPECT_NEAR(result.spamProduct, 0.16, 1e-15);  // products of the 0.4s are still formed
   EXPECT_EQ(result.wordsFound, 0);
   EXPECT_EQ(result.lastSpamFrequency, 0);
@@ -135,7 +143,7 @@ TEST_F(CalculateTest, EmptyClassesFollowIeeeArithmetic) {
   Token("both", 1);
   ScoreResult result;
   // x86-64 makes the default NaN negative, on both targets.
-  EXPECT_EQ(Calculate(result, 2), " W: -nan\n");
+  EXPECT_EQ(Calculate(result, 2), "W -nan");
   EXPECT_TRUE(std::isinf(result.lastSpamFrequency));
 }
 

@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "platform/com.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -16,7 +16,7 @@ struct Command {
   const char* option;
   // Length of the argument vector, program name included; it must match exactly.
   int argumentCount;
-  void (*run)(char** argv);
+  CommandHandler run;
 };
 
 // In the order they are tested.
@@ -26,43 +26,43 @@ constexpr Command Commands[] = {
     {"-p", 3, RunPruneCommand},
 };
 
-void PrintBanner() {
-  PrintText("Spam Training Command Line Utility. Version 3.5\n");
-  PrintText("Copyright (c) Quillmere. All rights reserved.\n\n");
+void PrintBanner(OutputSink& out) {
+  out.PrintText("Spam Training Command Line Utility. Version 3.5\n");
+  out.PrintText("Copyright (c) Quillmere. All rights reserved.\n\n");
 }
 
 }  // namespace
 
-void PrintUsage() {
-  PrintText("Usage: brenwick [options] [dictionary, paths]\n\n");
-  PrintText("    -c dictionary spampath hampath \n\tCreate Dictionary\n");
-  PrintText("    -v dictionary messagepath \n\tVerify messages in the folder against the nominated Dictionary\n");
-  PrintText("    -s dictionary message \n\tScore a single message against the nominated Dictionary\n");
-  PrintText("    -m dictionary spampath hampath \n\tMerge Spam and NoSpam folders into nominated Dictionary\n");
-  PrintText("    -r \n\tNotifies spam Filter to reload all dictionaries\n");
-  PrintText("    -w \n\tNotifies MTA to save out current dictionary being trained\n");
-  PrintText("    -p dictionary \n\tPrunes the Dictionary to allow insertion of more words\n");
-  PrintText("\n");
+void PrintUsage(OutputSink& out) {
+  out.PrintText("Usage: brenwick [options] [dictionary, paths]\n\n");
+  out.PrintText("    -c dictionary spampath hampath \n\tCreate Dictionary\n");
+  out.PrintText("    -v dictionary messagepath \n\tVerify messages in the folder against the nominated Dictionary\n");
+  out.PrintText("    -s dictionary message \n\tScore a single message against the nominated Dictionary\n");
+  out.PrintText("    -m dictionary spampath hampath \n\tMerge Spam and NoSpam folders into nominated Dictionary\n");
+  out.PrintText("    -r \n\tNotifies spam Filter to reload all dictionaries\n");
+  out.PrintText("    -w \n\tNotifies MTA to save out current dictionary being trained\n");
+  out.PrintText("    -p dictionary \n\tPrunes the Dictionary to allow insertion of more words\n");
+  out.PrintText("\n");
 }
 
-int RunFrontEnd(int argc, char** argv) {
-  PrintBanner();
+int RunFrontEnd(int argc, char** argv, OutputSink& out) {
+  PrintBanner(out);
   if (argc < 2 || argv == nullptr || argv[1] == nullptr) {
-    PrintUsage();
+    PrintUsage(out);
     return ExitValue;
   }
   ComInitialize();
-  LoadFilterSettings();
+  const FilterSettings settings = ReadFilterSettings();
   for (const Command& command : Commands) {
     // A whole-string comparison: "-s" matches neither "-S" nor "-sx" nor "--s".
     if (std::strcmp(argv[1], command.option) == 0 && argc == command.argumentCount) {
-      command.run(argv);
+      command.run(argv, settings, out);
       ComUninitialize();
       return ExitValue;
     }
   }
   ComUninitialize();
-  PrintUsage();
+  PrintUsage(out);
   return ExitValue;
 }
 

@@ -4,11 +4,14 @@
 
 namespace brenwick {
 
-// Runs the command line argv[0..argc-1] and returns the process's exit value,
-// which is 1 whatever happened: failures are told only by the printed lines.
-int RunFrontEnd(int argc, char** argv);
+class OutputSink;
+
+// Runs the command line argv[0..argc-1], printing to out, and returns the
+// process's exit value, which is 1 whatever happened: failures are told only
+// by the printed lines.
+int RunFrontEnd(int argc, char** argv, OutputSink& out);
 
 // Prints the usage text.
-void PrintUsage();
+void PrintUsage(OutputSink& out);
 
 }  // namespace brenwick

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/output_sink.h"
 
 namespace brenwick {
 namespace {
@@ -31,10 +31,10 @@ std::string RunCommandLine(std::vector<std::string> arguments, int* exitValue = 
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  ConsoleCapture capture;
-  const int result = RunFrontEnd(static_cast<int>(arguments.size()), argv.data());
+  StringSink out;
+  const int result = RunFrontEnd(static_cast<int>(arguments.size()), argv.data(), out);
   if (exitValue != nullptr) *exitValue = result;
-  return capture.Take();
+  return out.Take();
 }
 
 TEST(FrontEnd, WithoutAnOptionPrintsTheUsage) {

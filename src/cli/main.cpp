@@ -2,6 +2,6 @@
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
-  brenwick::SetUpConsole();
-  return brenwick::RunFrontEnd(argc, argv);
+  brenwick::Console console;
+  return brenwick::RunFrontEnd(argc, argv, console);
 }

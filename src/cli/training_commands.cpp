@@ -1,17 +1,27 @@
+#include "cli/command_run.h"
 #include "cli/commands.h"
-#include "cli/training.h"
-#include "platform/console.h"
+#include "operations/prune.h"
+#include "operations/training.h"
+#include "platform/output_sink.h"
 
 namespace brenwick {
 
-void RunCreateCommand(char** argv) {
-  Print("Creating %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
-  CreateDictionary(argv[3], argv[4], argv[2]);
+void RunCreateCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
+  out.Print("Creating %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
+  CommandRun run(settings, out);
+  CreateDictionary(run.Dictionary(), argv[3], argv[4], argv[2], run.Context());
 }
 
-void RunMergeCommand(char** argv) {
-  Print("Merge %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
-  MergeDictionary(argv[3], argv[4], argv[2]);
+void RunMergeCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
+  out.Print("Merge %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
+  CommandRun run(settings, out);
+  MergeDictionary(run.Dictionary(), argv[3], argv[4], argv[2], run.Context());
+}
+
+void RunPruneCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
+  out.Print("Prune %s \n", argv[2]);
+  CommandRun run(settings, out);
+  PruneDictionary(run.Dictionary(), argv[2], run.Context());
 }
 
 }  // namespace brenwick

@@ -1,21 +1,21 @@
 #include "dictionary/cleanse.h"
 
+#include "dictionary/dictionary_store.h"
 #include "dictionary/purge.h"
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "settings/filter_settings.h"
-#include "storage/storage_selection.h"
 
 namespace brenwick {
 
-int CleanseDictionary(TokenDictionary& dictionary) {
-  if (dictionary.cleanseCount >= Settings().cleanseLimit) return 1;
-  PrintText("Clensing Dictionary\n");
+int CleanseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  if (dictionary.cleanseCount >= context.settings.cleanseLimit) return 1;
+  context.out.PrintText("Clensing Dictionary\n");
   ++dictionary.cleanseCount;
-  PurgeDictionary(dictionary);
-  if (SaveDictionary(dictionary) != 1) return 1;
-  ReleaseDictionary(dictionary);
-  OpenDictionary(dictionary, dictionary.path);
+  PurgeDictionary(dictionary, context.settings, context.out);
+  if (context.store.Save(dictionary, context.out) != 1) return 1;
+  ReleaseDictionary(dictionary, context);
+  context.store.Open(dictionary, dictionary.path, context.out);
   return 1;
 }
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -27,9 +27,7 @@ float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int
   return std::fabs(difference);
 }
 
-int PurgeDictionary(TokenDictionary& dictionary) {
-  const FilterSettings& settings = Settings();
-
+int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings, OutputSink& out) {
   // The sum is taken in 64 bits: two large counts must not wrap to a negative
   // total and purge the most frequent tokens of all.
   long purged = 0;
@@ -40,7 +38,7 @@ int PurgeDictionary(TokenDictionary& dictionary) {
       ++purged;
     }
   }
-  Print("Purged %ld items (Total Sum < %ld)\n", purged,
+  out.Print("Purged %ld items (Total Sum < %ld)\n", purged,
         static_cast<long>(settings.minimumTokenCount));
 
   purged = 0;
@@ -54,7 +52,7 @@ int PurgeDictionary(TokenDictionary& dictionary) {
       ++purged;
     }
   }
-  Print("Purged %ld items (Significance < %f)\n", purged, settings.purgeSignificance);
+  out.Print("Purged %ld items (Significance < %f)\n", purged, settings.purgeSignificance);
   return 1;
 }
 

@@ -6,6 +6,8 @@
 
 namespace brenwick {
 
+class OutputSink;
+struct FilterSettings;
 struct TokenDictionary;
 
 // The significance of an entry, in single precision throughout:
@@ -18,8 +20,9 @@ float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int
 // Two passes over every assigned slot, in use or not, each printing one line:
 // entries whose two counts sum to less than minimumTokenCount, then entries
 // whose Significance, widened to double, is less than purgeSignificance (one
-// that is not a number never is) lose their inUse flag. An entry may be counted
-// by both passes. Nothing else changes. Returns 1.
-int PurgeDictionary(TokenDictionary& dictionary);
+// that is not a number never is) lose their inUse flag; the two thresholds come
+// from settings, the lines go to out. An entry may be counted by both passes.
+// Nothing else changes. Returns 1.
+int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings, OutputSink& out);
 
 }  // namespace brenwick

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -45,25 +45,25 @@ constexpr PurgeCase PurgeCases[] = {
 };
 
 TEST(PurgeDictionary, EachPassCountsWhatItTakesOut) {
-  const FilterSettings saved = Settings();
   auto dictionary = std::make_unique<TokenDictionary>();
   for (const PurgeCase& c : PurgeCases) {
     SCOPED_TRACE(c.what);
     ResetDictionary(*dictionary);
-    AddLoadedEntry(*dictionary, "token", 5, c.hamCount, c.spamCount);
+    StringSink out;
+    AddLoadedEntry(*dictionary, "token", 5, c.hamCount, c.spamCount, out);
     dictionary->hamMessages = c.hamMessages;
     dictionary->spamMessages = c.spamMessages;
-    Settings().minimumTokenCount = c.minimumTokenCount;
-    Settings().purgeSignificance = c.purgeSignificance;
+    FilterSettings settings;
+    settings.minimumTokenCount = c.minimumTokenCount;
+    settings.purgeSignificance = c.purgeSignificance;
 
-    ConsoleCapture capture;
-    EXPECT_EQ(PurgeDictionary(*dictionary), 1);
+    EXPECT_EQ(PurgeDictionary(*dictionary, settings, out), 1);
     char expected[200];
     std::snprintf(expected, sizeof expected,
                   "Purged %d items (Total Sum < %d)\nPurged %d items (Significance < %f)\n",
                   c.totalPass ? 1 : 0, c.minimumTokenCount, c.significancePass ? 1 : 0,
                   c.purgeSignificance);
-    EXPECT_EQ(capture.Text(), expected);
+    EXPECT_EQ(out.Text(), expected);
     EXPECT_EQ(dictionary->entries[0].inUse, c.totalPass || c.significancePass ? 0 : 1);
     // Nothing but the flags changes.
     EXPECT_EQ(dictionary->slotsUsed, 1);
@@ -74,19 +74,18 @@ TEST(PurgeDictionary, EachPassCountsWhatItTakesOut) {
     EXPECT_EQ(IndexFind(dictionary->indexRoot, "token"), 0);
   }
   ResetDictionary(*dictionary);
-  Settings() = saved;
 }
 
 TEST(PurgeDictionary, PassesExamineEntriesAlreadyOutOfUse) {
   auto dictionary = std::make_unique<TokenDictionary>();
   ResetDictionary(*dictionary);
-  AddLoadedEntry(*dictionary, "gone", 4, 0, 1);
+  StringSink out;
+  AddLoadedEntry(*dictionary, "gone", 4, 0, 1, out);
   dictionary->entries[0].inUse = 0;
   dictionary->hamMessages = 5000;
   dictionary->spamMessages = 5000;
-  ConsoleCapture capture;
-  PurgeDictionary(*dictionary);
-  EXPECT_EQ(capture.Text(),
+  PurgeDictionary(*dictionary, FilterSettings(), out);
+  EXPECT_EQ(out.Text(),
             "Purged 1 items (Total Sum < 2)\nPurged 1 items (Significance < 0.000500)\n");
 }
 

@@ -1,19 +1,22 @@
 #include "dictionary/token_dictionary.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "dictionary/cleanse.h"
 #include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "settings/filter_settings.h"
-#include "storage/storage_selection.h"
 
 namespace brenwick {
 namespace {
 
-void ReportOutOfMemory() { PrintText("Insufficient memory available\n"); }
+// How much of a refused path the refusal shows.
+constexpr int RefusedPathShown = 60;
+
+void ReportOutOfMemory(OutputSink& out) { out.PrintText("Insufficient memory available\n"); }
 
 // Hands out the next slot to the index node just made for a new text; the
 // entry shares the node's copy of the text. Returns the slot.
@@ -29,9 +32,19 @@ int32_t TakeSlot(TokenDictionary& dictionary, const IndexPlace& place, size_t te
 
 }  // namespace
 
-TokenDictionary& Dictionary() {
-  static TokenDictionary dictionary;
-  return dictionary;
+int SetDictionaryPath(TokenDictionary& dictionary, const char* path, OutputSink& out) {
+  if (path == dictionary.path) return 1;
+  const size_t length = path == nullptr ? 0 : std::strlen(path);
+  if (length >= sizeof dictionary.path) {
+    out.Print("Dictionary path refused: it is %ld bytes long, at most %ld are allowed (\"%.*s...\")\n",
+          static_cast<long>(length), static_cast<long>(sizeof dictionary.path - 1),
+          RefusedPathShown, path);
+    dictionary.path[0] = '\0';
+    return 0;
+  }
+  if (length > 0) std::memmove(dictionary.path, path, length);
+  dictionary.path[length] = '\0';
+  return 1;
 }
 
 int InitDictionary(TokenDictionary& dictionary) {
@@ -55,16 +68,17 @@ int ResetDictionary(TokenDictionary& dictionary) {
   return InitDictionary(dictionary);
 }
 
-int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
+int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
+                   const DictionaryContext& context) {
   if (dictionary.slotsUsed + 1 >= DictionaryCapacity) {
-    PrintText("*");
-    CleanseDictionary(dictionary);
+    context.out.PrintText("*");
+    CleanseDictionary(dictionary, context);
     if (dictionary.slotsUsed + 1 >= DictionaryCapacity) return 0;
   }
   const std::string_view text = token.Text();
   const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, text, token.Hash());
   if (place.slot == nullptr) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(context.out);
     return 0;
   }
   const bool ham = dictionary.addMode == 1;
@@ -84,17 +98,18 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token) {
   return 1;
 }
 
-int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary) {
+int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
+                     const DictionaryContext& context) {
   TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
     prefetcher.Before(i);
-    AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)]);
+    AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)], context);
   }
   return 1;
 }
 
 int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
-                   int32_t hamCount, int32_t spamCount) {
+                   int32_t hamCount, int32_t spamCount, OutputSink& out) {
   const std::string_view token(text, static_cast<size_t>(textLength));
   if (dictionary.slotsUsed >= DictionaryCapacity) {
     if (IndexFind(dictionary.indexRoot, token) != -1) return 1;
@@ -102,7 +117,7 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
     // once per load that the file holds more.
     if (!dictionary.loadOverflowReported) {
       dictionary.loadOverflowReported = true;
-      Print("\nDictionary full: only the first %ld tokens are loaded; the rest are left out.\n",
+      out.Print("\nDictionary full: only the first %ld tokens are loaded; the rest are left out.\n",
             static_cast<long>(DictionaryCapacity));
     }
     return 1;
@@ -111,7 +126,7 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
   // and makes the node of a new one.
   const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, token);
   if (place.slot == nullptr) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(out);
     return 1;
   }
   if (*place.slot != -1) return 1;
@@ -135,20 +150,35 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
   return 1;
 }
 
-int ReleaseDictionary(TokenDictionary& dictionary) {
-  if (Settings().trainingMode == 1) {
-    PrintText("Saving Dictionary...\n");
-    SaveDictionary(dictionary);
-    PrintText("Dictionary Saved.\n");
+void LookupMessageTokens(const TokenDictionary& dictionary, const ParsedMessage& message,
+                         int32_t count, TokenCounts* counts) {
+  count = std::clamp(count, 0, MessageTokenCapacity);
+  TokenPrefetcher prefetcher(dictionary, message, count);
+  for (int32_t i = 0; i < count; ++i) {
+    prefetcher.Before(i);
+    MessageToken token = message.tokens[static_cast<size_t>(i)];
+    TokenCounts& found = counts[i];
+    found.found = LookupToken(dictionary, token) == 1;
+    found.hamCount = token.hamCount;
+    found.spamCount = token.spamCount;
   }
-  PrintText("Releasing Dictionary...\n");
+}
+
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  OutputSink& out = context.out;
+  if (context.settings.trainingMode == 1) {
+    out.PrintText("Saving Dictionary...\n");
+    context.store.Save(dictionary, out);
+    out.PrintText("Dictionary Saved.\n");
+  }
+  out.PrintText("Releasing Dictionary...\n");
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
     entry.text = nullptr;
     entry.textLength = 0;
   }
-  IndexRelease(dictionary.indexRoot);
-  PrintText("Dictionary Released.\n");
+  IndexRelease(dictionary.indexRoot, out);
+  out.PrintText("Dictionary Released.\n");
   return 1;
 }
 

@@ -4,20 +4,22 @@
 // One fixed table of DictionaryCapacity slots that never moves, so slot
 // numbers stay valid while a dictionary is loaded, with an index from token
 // text to slot. Slots 0 to slotsUsed - 1 have been handed out in order; slots
-// from slotsUsed on are never read. There is one dictionary per process
-// (Dictionary()); tests make their own.
+// from slotsUsed on are never read. A dictionary is a value: the front end
+// makes the one a command works on, and one process may hold several.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "dictionary/dictionary_store.h"
 #include "dictionary/entry_table.h"
 #include "dictionary/token_index.h"
+#include "message/tokenizer.h"
 #include "platform/path.h"
-#include "platform/xml_dom.h"
 
 namespace brenwick {
 
+class OutputSink;
 struct MessageToken;
 struct ParsedMessage;
 
@@ -32,20 +34,21 @@ struct TokenDictionary {
   int32_t spamMessages = 0;
   // Cleanses done in the current training walk.
   int32_t cleanseCount = 0;
-  // Word grouping of the tokenizers: words per token, and words in the current group.
-  int32_t groupLimit = 0;
-  int32_t groupCount = 0;
-  // The document and the entry list of an XML dictionary file while it loads.
-  DomDocument xmlDocument;
-  DomNodeList xmlEntryList;
+  // Word grouping of the tokenizers that train it or score against it.
+  WordGrouping grouping;
+  // Set from opening the dictionary until closing it.
+  bool loaded = false;
   // Also owns the texts of the entries: an entry's text is its index node's key.
   TokenIndex indexRoot{DictionaryCapacity + 1};
   // Whether a load has already said that tokens beyond the capacity were left out.
   bool loadOverflowReported = false;
 };
 
-// The process-wide dictionary.
-TokenDictionary& Dictionary();
+// Copies path into the dictionary's path. A path that does not fit (PathSize
+// bytes or more) is refused with one line saying so, and the dictionary's
+// path becomes empty, so that no save can reach a stale file. Every command
+// that takes a dictionary path goes through here. Returns 1 when copied.
+int SetDictionaryPath(TokenDictionary& dictionary, const char* path, OutputSink& out);
 
 // Empties the counters and the index; slots, addMode, cleanseCount, the group
 // fields and path are left alone.
@@ -55,24 +58,40 @@ int InitDictionary(TokenDictionary& dictionary);
 int ResetDictionary(TokenDictionary& dictionary);
 
 // Adds the token's count of the current addMode class to its entry, creating
-// the entry when new. A full table is cleansed first. Returns 0 when the table
-// stayed full and the token was dropped, else 1.
-int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token);
+// the entry when new. A full table is cleansed first (through the context's
+// store). Returns 0 when the table stayed full and the token was dropped, else 1.
+int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
+                   const DictionaryContext& context);
 
 // AddTokenCounts for every token of the message's list, in order. Returns 1.
-int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary);
+int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
+                     const DictionaryContext& context);
 
 // Adds one entry read from a dictionary file; the first entry of a text wins.
-// Beyond the capacity nothing is added and the load says so once. Returns 1.
+// Beyond the capacity nothing is added and the load says so once, to out.
+// Returns 1.
 int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
-                   int32_t hamCount, int32_t spamCount);
+                   int32_t hamCount, int32_t spamCount, OutputSink& out);
 
 // Fills the token's counts from its entry. Returns 1 when the token is in the
 // index; 0 otherwise, with both counts 0.
 int LookupToken(const TokenDictionary& dictionary, MessageToken& token);
 
-// Saves first when the training-mode setting is 1, then frees every text and
-// the index, listing the index's nodes. The counters keep their values. Returns 1.
-int ReleaseDictionary(TokenDictionary& dictionary);
+// What the dictionary holds for one token of a message.
+struct TokenCounts {
+  bool found = false;
+  int32_t hamCount = 0;
+  int32_t spamCount = 0;
+};
+
+// LookupToken for the first count tokens of the message's list (at most its
+// capacity), in list order, into counts[0, count).
+void LookupMessageTokens(const TokenDictionary& dictionary, const ParsedMessage& message,
+                         int32_t count, TokenCounts* counts);
+
+// Saves first (through the context's store) when the training-mode setting is
+// 1, then frees every text and the index, listing the index's nodes. The
+// counters keep their values. Returns 1.
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context);
 
 }  // namespace brenwick

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "message/parsed_message.h"
-#include "platform/console.h"
-#include "settings/filter_settings.h"
+#include "test_support/dictionary_fixture.h"
 
 namespace brenwick {
 namespace {
@@ -24,24 +23,17 @@ MessageToken Token(const char* text, int32_t ham, int32_t spam) {
   return token;
 }
 
-class TokenDictionaryTest : public ::testing::Test {
+class TokenDictionaryTest : public ::testing::Test, protected testing_support::DictionaryFixture {
  protected:
-  void SetUp() override {
-    dictionary_ = std::make_unique<TokenDictionary>();
-    ResetDictionary(*dictionary_);
-  }
-  TokenDictionary& dictionary() { return *dictionary_; }
-
-  ConsoleCapture capture_;
-  std::unique_ptr<TokenDictionary> dictionary_;
+  int Add(const MessageToken& token) { return AddTokenCounts(dictionary(), token, context()); }
 };
 
 TEST_F(TokenDictionaryTest, AddsCountsOfTheCurrentClass) {
   dictionary().addMode = 0;
-  EXPECT_EQ(AddTokenCounts(dictionary(), Token("pills", 9, 3)), 1);
+  EXPECT_EQ(Add(Token("pills", 9, 3)), 1);
   dictionary().addMode = 1;
-  EXPECT_EQ(AddTokenCounts(dictionary(), Token("pills", 2, 9)), 1);
-  EXPECT_EQ(AddTokenCounts(dictionary(), Token("Pills", 1, 0)), 1);
+  EXPECT_EQ(Add(Token("pills", 2, 9)), 1);
+  EXPECT_EQ(Add(Token("Pills", 1, 0)), 1);
   EXPECT_EQ(dictionary().slotsUsed, 2);
 
   MessageToken probe = Token("pills", -1, -1);
@@ -66,9 +58,9 @@ TEST_F(TokenDictionaryTest, LookupOfAnAbsentTokenZeroesItsCounts) {
 }
 
 TEST_F(TokenDictionaryTest, LoadedEntriesKeepTheFirstLineAndTokenZ) {
-  AddLoadedEntry(dictionary(), "Z", 1, 4, 5);
-  AddLoadedEntry(dictionary(), "word", 4, 1, 2);
-  AddLoadedEntry(dictionary(), "word", 4, 7, 8);
+  AddLoadedEntry(dictionary(), "Z", 1, 4, 5, out);
+  AddLoadedEntry(dictionary(), "word", 4, 1, 2, out);
+  AddLoadedEntry(dictionary(), "word", 4, 7, 8, out);
   EXPECT_EQ(dictionary().slotsUsed, 2);
   MessageToken probe = Token("Z", 0, 0);
   EXPECT_EQ(LookupToken(dictionary(), probe), 1);
@@ -83,11 +75,11 @@ TEST_F(TokenDictionaryTest, LoadingBeyondTheCapacityKeepsTheFirstTokensAndSaysSo
   char text[16];
   for (int i = 0; i < DictionaryCapacity + 10; ++i) {
     std::snprintf(text, sizeof text, "tok%d", i);
-    AddLoadedEntry(dictionary(), text, static_cast<int32_t>(std::strlen(text)), 1, 2);
+    AddLoadedEntry(dictionary(), text, static_cast<int32_t>(std::strlen(text)), 1, 2, out);
   }
-  AddLoadedEntry(dictionary(), "tok5", 4, 9, 9);  // present: no complaint, no change
+  AddLoadedEntry(dictionary(), "tok5", 4, 9, 9, out);  // present: no complaint, no change
   EXPECT_EQ(dictionary().slotsUsed, DictionaryCapacity);
-  EXPECT_EQ(capture_.Take(),
+  EXPECT_EQ(out.Take(),
             "\nDictionary full: only the first 200000 tokens are loaded; the rest are left "
             "out.\n");
   MessageToken probe = Token("tok199999", 0, 0);
@@ -101,27 +93,27 @@ TEST_F(TokenDictionaryTest, AFullTableTriesACleanseAndDropsTheToken) {
   dictionary().addMode = 0;
   for (int i = 0; i < DictionaryCapacity - 1; ++i) {
     std::snprintf(text, sizeof text, "tok%d", i);
-    ASSERT_EQ(AddTokenCounts(dictionary(), Token(text, 0, 1)), 1);
+    ASSERT_EQ(Add(Token(text, 0, 1)), 1);
   }
-  EXPECT_EQ(capture_.Take(), "");
+  EXPECT_EQ(out.Take(), "");
   // Full at 199,999 slots, with no cleanse left in this walk: new and existing
   // tokens alike are refused.
-  dictionary().cleanseCount = Settings().cleanseLimit;
-  EXPECT_EQ(AddTokenCounts(dictionary(), Token("fresh", 0, 1)), 0);
-  EXPECT_EQ(AddTokenCounts(dictionary(), Token("tok1", 0, 1)), 0);
-  EXPECT_EQ(capture_.Take(), "**");
+  dictionary().cleanseCount = settings.cleanseLimit;
+  EXPECT_EQ(Add(Token("fresh", 0, 1)), 0);
+  EXPECT_EQ(Add(Token("tok1", 0, 1)), 0);
+  EXPECT_EQ(out.Take(), "**");
   EXPECT_EQ(dictionary().slotsUsed, DictionaryCapacity - 1);
 }
 
 TEST_F(TokenDictionaryTest, ReleaseListsTheIndexAndKeepsTheCounters) {
   dictionary().addMode = 1;
   dictionary().hamMessages = 3;
-  AddTokenCounts(dictionary(), Token("mango", 1, 0));
-  AddTokenCounts(dictionary(), Token("Apple", 1, 0));
-  AddTokenCounts(dictionary(), Token("melon", 1, 0));
-  capture_.Take();
-  EXPECT_EQ(ReleaseDictionary(dictionary()), 1);
-  EXPECT_EQ(capture_.Take(),
+  Add(Token("mango", 1, 0));
+  Add(Token("Apple", 1, 0));
+  Add(Token("melon", 1, 0));
+  out.Take();
+  EXPECT_EQ(ReleaseDictionary(dictionary(), context()), 1);
+  EXPECT_EQ(out.Take(),
             "Releasing Dictionary...\nElement: Z\nElement: Apple\nElement: mango\n"
             "Element: melon\nDictionary Released.\n");
   EXPECT_EQ(dictionary().slotsUsed, 3);
@@ -130,17 +122,16 @@ TEST_F(TokenDictionaryTest, ReleaseListsTheIndexAndKeepsTheCounters) {
 }
 
 TEST_F(TokenDictionaryTest, ReleaseSavesFirstInTrainingMode) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "brenwick-release-saves.txt").string();
-  std::strcpy(dictionary().path, path.c_str());
-  Settings().trainingMode = 1;
-  ReleaseDictionary(dictionary());
-  Settings().trainingMode = 0;
-  EXPECT_EQ(capture_.Take(),
+  std::strcpy(dictionary().path, "release-saves.txt");
+  Add(Token("kept", 0, 1));
+  settings.trainingMode = 1;
+  ReleaseDictionary(dictionary(), context());
+  EXPECT_EQ(out.Take(),
             "Saving Dictionary...\nDictionary Saved.\nReleasing Dictionary...\nElement: Z\n"
-            "Dictionary Released.\n");
-  EXPECT_TRUE(std::filesystem::exists(path));
-  std::filesystem::remove(path);
+            "Element: kept\nDictionary Released.\n");
+  ASSERT_NE(store.Stored("release-saves.txt"), nullptr);
+  const std::vector<testing_support::StoredEntry> kept = {{"kept", 1, 0}};
+  EXPECT_EQ(store.Stored("release-saves.txt")->entries, kept);
 }
 
 TEST_F(TokenDictionaryTest, AddMessageTokensAddsTheWholeList) {
@@ -150,9 +141,25 @@ TEST_F(TokenDictionaryTest, AddMessageTokensAddsTheWholeList) {
   message->tokens[2] = Token("first", 0, 3);
   message->tokenCount = 3;
   dictionary().addMode = 0;
-  EXPECT_EQ(AddMessageTokens(*message, dictionary()), 1);
+  EXPECT_EQ(AddMessageTokens(*message, dictionary(), context()), 1);
   EXPECT_EQ(dictionary().slotsUsed, 2);
   EXPECT_EQ(dictionary().entries[0].spamCount, 5);
+}
+
+TEST_F(TokenDictionaryTest, APathThatDoesNotFitIsRefusedNotCut) {
+  const std::string fits(PathSize - 1, 'p');
+  EXPECT_EQ(SetDictionaryPath(dictionary(), fits.c_str(), out), 1);
+  EXPECT_EQ(std::string(dictionary().path), fits);
+  EXPECT_EQ(SetDictionaryPath(dictionary(), dictionary().path, out), 1);
+  EXPECT_EQ(std::string(dictionary().path), fits);
+
+  const std::string tooLong(PathSize, 'q');
+  EXPECT_EQ(SetDictionaryPath(dictionary(), tooLong.c_str(), out), 0);
+  EXPECT_EQ(out.Text(),
+            "Dictionary path refused: it is 1024 bytes long, at most 1023 are "
+            "allowed (\"" +
+                std::string(60, 'q') + "...\")\n");
+  EXPECT_EQ(std::string(dictionary().path), "");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "message/token_hash.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 
 namespace brenwick {
 namespace {
@@ -21,13 +21,13 @@ constexpr std::string_view ElementPrefix = "Element: ";
 // go out in three writes.
 constexpr size_t ElementLineSize = 128;
 
-void PrintElement(const char* key, size_t length) {
+void PrintElement(OutputSink& out, const char* key, size_t length) {
   // A root without key prints as the C runtime prints a null string.
   const std::string_view text = key != nullptr ? std::string_view(key, length) : "(null)";
   if (ElementPrefix.size() + text.size() + 1 > ElementLineSize) {
-    PrintText(ElementPrefix);
-    PrintText(text);
-    PrintText("\n");
+    out.PrintText(ElementPrefix);
+    out.PrintText(text);
+    out.PrintText("\n");
     return;
   }
   // One write per line: the listing has a line for every token.
@@ -35,7 +35,7 @@ void PrintElement(const char* key, size_t length) {
   std::memcpy(line, ElementPrefix.data(), ElementPrefix.size());
   std::memcpy(line + ElementPrefix.size(), text.data(), text.size());
   line[ElementPrefix.size() + text.size()] = '\n';
-  PrintText(std::string_view(line, ElementPrefix.size() + text.size() + 1));
+  out.PrintText(std::string_view(line, ElementPrefix.size() + text.size() + 1));
 }
 
 // A keyed node as the release listing sorts it: the key's first eight bytes
@@ -200,7 +200,7 @@ int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage
   return node.slot;
 }
 
-void IndexRelease(TokenIndex& root) {
+void IndexRelease(TokenIndex& root, OutputSink& out) {
   const auto& nodes = root.nodes_;
   const bool rootHasKey = nodes[0].key != nullptr;
 
@@ -247,7 +247,7 @@ void IndexRelease(TokenIndex& root) {
     spine.push_back(static_cast<int32_t>(position));
   }
 
-  if (!rootHasKey) PrintElement(nullptr, 0);
+  if (!rootHasKey) PrintElement(out, nullptr, 0);
   // Pre-order walk with an explicit stack: node, left subtree, right subtree.
   // The left child is printed next, so its text is asked for now.
   std::vector<int32_t, LargeAllocator<int32_t>> pending;
@@ -262,7 +262,7 @@ void IndexRelease(TokenIndex& root) {
       pending.push_back(next.left);
       __builtin_prefetch(keys[static_cast<size_t>(next.left)].key);
     }
-    PrintElement(node.key, node.length);
+    PrintElement(out, node.key, node.length);
   }
 
   root.Clear();

@@ -25,6 +25,8 @@
 
 namespace brenwick {
 
+class OutputSink;
+
 enum class PrefetchStage;
 
 // What IndexFindOrInsert hands back: the slot field of the text's node, and
@@ -51,7 +53,7 @@ class TokenIndex {
   friend void IndexInitRoot(TokenIndex& root);
   friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
   friend int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
-  friend void IndexRelease(TokenIndex& root);
+  friend void IndexRelease(TokenIndex& root, OutputSink& out);
   friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
   struct Node {
@@ -107,6 +109,6 @@ int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage
 
 // Prints "Element: %s\n" for every node in pre-order, root first, then frees
 // every node and key; the root is left without a key.
-void IndexRelease(TokenIndex& root);
+void IndexRelease(TokenIndex& root, OutputSink& out);
 
 }  // namespace brenwick

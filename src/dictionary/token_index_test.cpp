@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/output_sink.h"
 
 namespace brenwick {
 namespace {
@@ -42,9 +42,9 @@ void ReferencePreorder(const ReferenceNode* node, std::string& out) {
 }
 
 std::string ReleaseListing(TokenIndex& index) {
-  ConsoleCapture capture;
-  IndexRelease(index);
-  return capture.Take();
+  StringSink out;
+  IndexRelease(index, out);
+  return out.Take();
 }
 
 TEST(TokenIndex, ReleaseListsTheUnbalancedTreeInPreorder) {

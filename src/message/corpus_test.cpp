@@ -14,12 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "classifier/score_result.h"
-#include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
-#include "settings/filter_settings.h"
 
 namespace brenwick {
 namespace {
@@ -58,16 +55,14 @@ TEST(Corpus, ReadsAndTokenizesEveryMessage) {
 
   auto message = std::make_unique<ParsedMessage>();
   auto fromMemory = std::make_unique<ParsedMessage>();
-  auto dictionary = std::make_unique<TokenDictionary>();
-  dictionary->groupLimit = 1;
-  dictionary->groupCount = 0;
+  WordGrouping grouping{1, 0};
   int64_t totalText = 0;
   int64_t totalTokens = 0;
   int32_t count = 0;
   for (const std::string& file : files) {
     ASSERT_LT(file.size(), sizeof message->path) << file;
     std::strcpy(message->path, file.c_str());
-    ASSERT_EQ(ReadMessage(*message), 1) << file;
+    ASSERT_EQ(ReadMessage(*message, true), 1) << file;
     ASSERT_EQ(message->textLength, static_cast<int32_t>(std::strlen(message->messageText))) << file;
     ASSERT_LT(message->textLength, MessageTextLimit) << file;
 
@@ -76,20 +71,19 @@ TEST(Corpus, ReadsAndTokenizesEveryMessage) {
     const std::string content((std::istreambuf_iterator<char>(stream)),
                               std::istreambuf_iterator<char>());
     LineReader reader{std::string_view(content)};
-    ReadMessageLines(reader, *fromMemory, Settings().processHtml == 1);
+    ReadMessageLines(reader, *fromMemory, true);
     ASSERT_STREQ(fromMemory->messageText, message->messageText) << file;
 
     message->tokenCount = 0;
     message->tokenClass = count % 2;
-    TokenizeForTraining(*message, *dictionary);
+    TokenizeForTraining(*message, grouping);
     CheckTokens(*message, file);
     totalTokens += message->tokenCount;
     ReleaseTokenList(*message);
 
-    ScoreResult result;
-    TokenizeForScoring(*message, *dictionary, result);
+    const int32_t wordCount = TokenizeForScoring(*message, grouping);
     CheckTokens(*message, file);
-    ASSERT_GE(result.wordCount, message->tokenCount) << file;
+    ASSERT_GE(wordCount, message->tokenCount) << file;
     ReleaseTokenList(*message);
 
     totalText += message->textLength;

@@ -8,7 +8,6 @@
 #include "message/message_text.h"
 #include "message/quoted_printable.h"
 #include "platform/file.h"
-#include "settings/filter_settings.h"
 #include "text/text_helpers.h"
 
 namespace brenwick {
@@ -239,7 +238,7 @@ void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml
   while (lines.Next()) AppendMessageText(message, lines.Decoded(encoding));
 }
 
-int ReadMessage(ParsedMessage& message) {
+int ReadMessage(ParsedMessage& message, bool stripHtml) {
   message.messageText[0] = '\0';
   message.textLength = 0;
   int64_t size = -1;
@@ -250,7 +249,7 @@ int ReadMessage(ParsedMessage& message) {
   std::setvbuf(file, nullptr, _IONBF, 0);
   {
     LineReader reader(file, size);
-    ReadMessageLines(reader, message, Settings().processHtml == 1);
+    ReadMessageLines(reader, message, stripHtml);
   }
   std::fclose(file);
   return 1;

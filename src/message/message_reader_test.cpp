@@ -9,7 +9,6 @@
 
 #include "message/html_tag_stripper.h"
 #include "message/message_text.h"
-#include "settings/filter_settings.h"
 
 namespace brenwick {
 namespace {
@@ -235,20 +234,17 @@ TEST(ReadMessage, ReadsFixtureFiles) {
       {"nested_alternative.eml", 1, "Minutes\nPlain minutes\n\nRich minutes\n\nSignature line\n"},
       {"continuation_boundary.eml", 1, "Encodings\nEncoded part\nPlain =41 part\n"},
   };
-  const int32_t saved = Settings().processHtml;
   for (const FixtureCase& c : cases) {
-    Settings().processHtml = c.processHtml;
     auto record = std::make_unique<ParsedMessage>();
     record->tokenCount = 7;
     record->tokenClass = 1;
     std::snprintf(record->path, sizeof record->path, "%s/%s", BRENWICK_MESSAGE_TESTDATA, c.file);
-    EXPECT_EQ(ReadMessage(*record), 1) << c.file;
+    EXPECT_EQ(ReadMessage(*record, c.processHtml == 1), 1) << c.file;
     EXPECT_EQ(std::string(record->messageText), c.text) << c.file << " " << c.processHtml;
     EXPECT_EQ(record->textLength, static_cast<int32_t>(c.text.size())) << c.file;
     EXPECT_EQ(record->tokenCount, 7);  // the token side is not touched
     EXPECT_EQ(record->tokenClass, 1);
   }
-  Settings().processHtml = saved;
 }
 
 TEST(ReadMessage, FailsOnAFileThatCannotBeOpened) {
@@ -256,11 +252,11 @@ TEST(ReadMessage, FailsOnAFileThatCannotBeOpened) {
   std::strcpy(record->messageText, "old text");
   record->textLength = 8;
   std::snprintf(record->path, sizeof record->path, "%s/missing.eml", BRENWICK_MESSAGE_TESTDATA);
-  EXPECT_EQ(ReadMessage(*record), 0);
+  EXPECT_EQ(ReadMessage(*record, true), 0);
   EXPECT_STREQ(record->messageText, "");
   EXPECT_EQ(record->textLength, 0);
   std::snprintf(record->path, sizeof record->path, "%s", BRENWICK_MESSAGE_TESTDATA);
-  EXPECT_EQ(ReadMessage(*record), 0);  // a folder
+  EXPECT_EQ(ReadMessage(*record, true), 0);  // a folder
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "classifier/score_result.h"
-#include "dictionary/token_dictionary.h"
 #include "message/byte_set.h"
 #include "message/token_list.h"
 
@@ -22,20 +20,19 @@ constexpr int32_t MinWordLength = 4;
 constexpr ByteSet<7> TrainingSeparators({'\0', '\r', '\n', ' ', '<', '>', '\t'});
 constexpr ByteSet<6> ScoringSeparators({'\0', '\r', '\n', ' ', '<', '>'});
 
-// The scan both tokenizers share. wordCount, when given, counts every token
-// handed to the list.
+// The scan both tokenizers share. Returns the number of tokens handed to the list.
 //
 // It goes a word at a time: a word's first CollectLimit characters are the
 // collection, taken in place from the text; only a group being joined is
 // copied, into `joined`, behind the earlier words and their joining spaces.
 template <size_t N>
-void Tokenize(ParsedMessage& message, TokenDictionary& dictionary, const ByteSet<N>& separators,
-              int32_t* wordCount) {
+int32_t Tokenize(ParsedMessage& message, WordGrouping& grouping, const ByteSet<N>& separators) {
   TokenListIndex index(message);
   const char* const text = message.messageText;
   // Room for CollectLimit characters and a joining space.
   char joined[CollectLimit + 1];
   int32_t joinedLength = 0;  // 0 when no group is being joined
+  int32_t handed = 0;
 
   for (int32_t position = 0;; ++position) {
     const int32_t start = position;
@@ -62,35 +59,33 @@ void Tokenize(ParsedMessage& message, TokenDictionary& dictionary, const ByteSet
       // Too short a word, or a group whose joining space came after a word
       // already cut to CollectLimit characters: dropped.
       joinedLength = 0;
-    } else if (dictionary.groupCount < dictionary.groupLimit) {
+    } else if (grouping.groupCount < grouping.groupLimit) {
       if (joinedLength == 0) std::memcpy(joined, collection.data(), collection.size());
       joined[length] = ' ';
       joinedLength = length + 1;
-      ++dictionary.groupCount;
+      ++grouping.groupCount;
     } else {
       index.Add(message, collection);
-      if (wordCount != nullptr) ++*wordCount;
-      dictionary.groupCount = 1;
+      ++handed;
+      grouping.groupCount = 1;
       joinedLength = 0;
     }
     if (text[position] == '\0') break;
   }
+  return handed;
 }
 
 }  // namespace
 
-int TokenizeForTraining(ParsedMessage& message, TokenDictionary& dictionary) {
-  Tokenize(message, dictionary, TrainingSeparators, nullptr);
+int TokenizeForTraining(ParsedMessage& message, WordGrouping& grouping) {
+  Tokenize(message, grouping, TrainingSeparators);
   return 1;
 }
 
-int TokenizeForScoring(ParsedMessage& message, TokenDictionary& dictionary, ScoreResult& result) {
-  result.spamProduct = 0;
-  result.hamProduct = 0;
+int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping) {
   message.tokenCount = 0;
   message.tokenClass = 1;
-  Tokenize(message, dictionary, ScoringSeparators, &result.wordCount);
-  return 1;
+  return Tokenize(message, grouping, ScoringSeparators);
 }
 
 }  // namespace brenwick

@@ -4,12 +4,12 @@
 // A word is a run of token characters between separators; only the first
 // TokenScanLimit + 1 characters of the text are looked at. A word of 4 to 30
 // characters is a token, taken as it is (no case folding, punctuation kept).
-// Words are collected into groups of the dictionary's groupLimit: while its
+// Words are collected into groups of the grouping's groupLimit: while its
 // groupCount is below groupLimit, a finished word gets a joining space and the
 // next word is appended to it (that is how the first token of a training run
 // comes to be two words); otherwise the collection goes to the list and
-// groupCount becomes 1. Both fields live in the dictionary and carry over from
-// one message to the next.
+// groupCount becomes 1. The grouping belongs to the dictionary being trained
+// or scored against and carries over from one message to the next.
 //
 // Separators: NUL, CR, LF, space, "<" and ">"; the training tokenizer also
 // separates at tab, the scoring one takes a tab as a token character.
@@ -21,20 +21,23 @@
 
 namespace brenwick {
 
-struct TokenDictionary;
-struct ScoreResult;
+// The word grouping of the tokenizers: words per token, and words in the
+// current group.
+struct WordGrouping {
+  int32_t groupLimit = 0;
+  int32_t groupCount = 0;
+};
 
 // The last position of the text the tokenizers look at.
 inline constexpr int32_t TokenScanLimit = 4096;
 
 // Tokenizes messageText into the message's list, which the caller prepared
 // (tokenCount 0, tokenClass the class being trained). Returns 1.
-int TokenizeForTraining(ParsedMessage& message, TokenDictionary& dictionary);
+int TokenizeForTraining(ParsedMessage& message, WordGrouping& grouping);
 
-// Sets the result's spamProduct and hamProduct to 0, empties the list, sets
-// tokenClass to 1 (occurrences are counted in hamCount) and tokenizes
-// messageText, adding 1 to the result's wordCount for every token handed to
-// the list, whether the list takes it or not. Returns 1.
-int TokenizeForScoring(ParsedMessage& message, TokenDictionary& dictionary, ScoreResult& result);
+// Empties the list, sets tokenClass to 1 (occurrences are counted in
+// hamCount) and tokenizes messageText. Returns the number of tokens handed to
+// the list, whether the list took them or not.
+int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping);
 
 }  // namespace brenwick

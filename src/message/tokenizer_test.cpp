@@ -10,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "classifier/score_result.h"
-#include "dictionary/token_dictionary.h"
 #include "message/token_hash.h"
 #include "message/token_list.h"
 
@@ -49,29 +47,24 @@ class TokenizerTest : public ::testing::Test {
 
   Tokens Train(const std::string& text, int32_t groupLimit = 1, int32_t groupCount = 1) {
     SetText(text);
-    dictionary_->groupLimit = groupLimit;
-    dictionary_->groupCount = groupCount;
-    EXPECT_EQ(TokenizeForTraining(*message_, *dictionary_), 1);
+    grouping_ = {groupLimit, groupCount};
+    EXPECT_EQ(TokenizeForTraining(*message_, grouping_), 1);
     return List();
   }
 
   Tokens Score(const std::string& text, int32_t groupLimit = 1, int32_t groupCount = 1) {
     SetText(text);
-    dictionary_->groupLimit = groupLimit;
-    dictionary_->groupCount = groupCount;
-    result_ = ScoreResult{};
-    result_.spamProduct = result_.hamProduct = 0.5;
+    grouping_ = {groupLimit, groupCount};
     message_->tokenClass = 0;
-    EXPECT_EQ(TokenizeForScoring(*message_, *dictionary_, result_), 1);
-    EXPECT_EQ(result_.spamProduct, 0);
-    EXPECT_EQ(result_.hamProduct, 0);
+    wordCount_ = TokenizeForScoring(*message_, grouping_);
     EXPECT_EQ(message_->tokenClass, 1);
     return List();
   }
 
   std::unique_ptr<ParsedMessage> message_ = std::make_unique<ParsedMessage>();
-  std::unique_ptr<TokenDictionary> dictionary_ = std::make_unique<TokenDictionary>();
-  ScoreResult result_;
+  WordGrouping grouping_;
+  // Tokens the last Score handed to the list.
+  int32_t wordCount_ = 0;
 };
 
 struct TokenCase {
@@ -135,20 +128,20 @@ TEST_F(TokenizerTest, CutsWordsAndGroupsThem) {
   };
   for (const TokenCase& c : cases) {
     EXPECT_EQ(Train(c.text, c.groupLimit, c.groupCount), c.tokens) << c.what;
-    EXPECT_EQ(dictionary_->groupCount, c.groupCountAfter) << c.what;
+    EXPECT_EQ(grouping_.groupCount, c.groupCountAfter) << c.what;
   }
 }
 
 TEST_F(TokenizerTest, ScoringKeepsTabsInTokensAndCountsWords) {
   EXPECT_EQ(Score("alpha\tbeta"), (Tokens{{"alpha\tbeta", 1}}));
-  EXPECT_EQ(result_.wordCount, 1);
+  EXPECT_EQ(wordCount_, 1);
   // 31- and 40-character words are handed over (and refused by the list).
   EXPECT_EQ(Score("abcd " + std::string(31, 'x') + " " + std::string(40, 'y') + " abcd"),
             (Tokens{{"abcd", 2}}));
-  EXPECT_EQ(result_.wordCount, 4);
+  EXPECT_EQ(wordCount_, 4);
   // A joining step hands nothing over.
   EXPECT_EQ(Score("Cheap pills\nBuy now\n", 1, 0), (Tokens{{"Cheap pills", 1}}));
-  EXPECT_EQ(result_.wordCount, 1);
+  EXPECT_EQ(wordCount_, 1);
 }
 
 TEST_F(TokenizerTest, CountsInTheClassOfTheList) {
@@ -169,9 +162,9 @@ TEST_F(TokenizerTest, ListsAtMost400DistinctTokens) {
   ASSERT_EQ(message_->tokenCount, MessageTokenCapacity);
   EXPECT_EQ(tokens.front(), (std::pair<std::string, int32_t>("w000", 2)));
   EXPECT_EQ(tokens.back(), (std::pair<std::string, int32_t>("w399", 1)));
-  EXPECT_EQ(result_.wordCount, MessageTokenCapacity + 3);
+  EXPECT_EQ(wordCount_, MessageTokenCapacity + 3);
   Score(text);
-  EXPECT_EQ(result_.wordCount, MessageTokenCapacity + 1);
+  EXPECT_EQ(wordCount_, MessageTokenCapacity + 1);
 }
 
 TEST_F(TokenizerTest, ScansOnlyTheFirst4097Characters) {
@@ -190,7 +183,7 @@ TEST_F(TokenizerTest, ContinuesAListThatAlreadyHoldsTokens) {
   Train("first second");
   SetText("second third second");
   message_->tokenCount = 2;  // keep the list of the first text
-  TokenizeForTraining(*message_, *dictionary_);
+  TokenizeForTraining(*message_, grouping_);
   EXPECT_EQ(List(), (Tokens{{"first", 1}, {"second", 3}, {"third", 1}}));
 }
 
@@ -254,9 +247,9 @@ TEST_F(TokenizerTest, MatchesTheCharacterByCharacterModel) {
     std::swap(message_, expected);
     ASSERT_EQ(tokens, List()) << text;
     std::swap(message_, expected);
-    ASSERT_EQ(dictionary_->groupCount, model.groupCount) << text;
+    ASSERT_EQ(grouping_.groupCount, model.groupCount) << text;
     if (scoring) {
-      ASSERT_EQ(result_.wordCount, static_cast<int32_t>(model.handedOver.size()));
+      ASSERT_EQ(wordCount_, static_cast<int32_t>(model.handedOver.size()));
     }
   }
 }

@@ -11,11 +11,6 @@ int32_t ReadDwordSetting(const char* keyPath, const char* valueName, int32_t fal
 
 }  // namespace
 
-FilterSettings& Settings() {
-  static FilterSettings settings;
-  return settings;
-}
-
 int32_t ReadCalculationMode(const char* keyPath) {
   return ReadDwordSetting(keyPath, "Bayesian Calculation Mode", DefaultCalculationMode);
 }
@@ -40,14 +35,14 @@ double ReadPurgeSignificance(const char* keyPath) {
   return ParseLeadingDecimal(text);
 }
 
-int LoadFilterSettings(const char* keyPath) {
-  FilterSettings& settings = Settings();
+FilterSettings ReadFilterSettings(const char* keyPath) {
+  FilterSettings settings;
   settings.processHtml = ReadProcessHtml(keyPath);
   settings.calculationMode = ReadCalculationMode(keyPath);
   settings.purgeSignificance = ReadPurgeSignificance(keyPath);
   settings.minimumTokenCount = ReadMinimumTokenCount(keyPath);
   settings.trainingMode = ReadTrainingMode(keyPath);
-  return 1;
+  return settings;
 }
 
 }  // namespace brenwick

@@ -1,5 +1,5 @@
-// The filter's settings, shared with the spam filter of the mail server and
-// read once at start-up into one process-wide record.
+// The filter's settings, shared with the spam filter of the mail server: a
+// plain value that the front end reads once at start-up and passes down.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,6 @@ struct FilterSettings {
   int32_t trainingMode = DefaultTrainingMode;
 };
 
-// The process-wide record; holds the defaults until LoadFilterSettings runs.
-FilterSettings& Settings();
-
 // One reader per registry-backed setting: the value stored under keyPath
 // (the filter's key unless a test names another), or the setting's default
 // when it cannot be read. The 32-bit settings are read with ReadRegistryDword,
@@ -50,7 +47,7 @@ int32_t ReadTrainingMode(const char* keyPath = FilterKeyPath);
 double ReadPurgeSignificance(const char* keyPath = FilterKeyPath);
 
 // Reads processHtml, calculationMode, purgeSignificance, minimumTokenCount and
-// trainingMode, in this order, into Settings(). cleanseLimit is fixed. Returns 1.
-int LoadFilterSettings(const char* keyPath = FilterKeyPath);
+// trainingMode, in this order; cleanseLimit is fixed.
+FilterSettings ReadFilterSettings(const char* keyPath = FilterKeyPath);
 
 }  // namespace brenwick

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/scratch_key_fixture.h"
+#include "test_support/scratch_key.h"
 
 namespace brenwick {
 namespace {
@@ -13,11 +13,6 @@ using namespace std::string_literals;
 
 class FilterSettingsTest : public ScratchKeyTest {
  protected:
-  void TearDown() override {
-    Settings() = FilterSettings();
-    ScratchKeyTest::TearDown();
-  }
-
   void StoreDword(const char* name, uint32_t value) {
     const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
                            static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
@@ -38,10 +33,8 @@ void ExpectDefaults(const FilterSettings& settings) {
 }
 
 TEST_F(FilterSettingsTest, WithoutTheKeyEverySettingTakesItsDefault) {
-  ExpectDefaults(Settings());
-  Settings().calculationMode = 9;
-  EXPECT_EQ(LoadFilterSettings(path_.c_str()), 1);
-  ExpectDefaults(Settings());
+  ExpectDefaults(FilterSettings());
+  ExpectDefaults(ReadFilterSettings(path_.c_str()));
 }
 
 TEST_F(FilterSettingsTest, ReadsEveryStoredSetting) {
@@ -50,8 +43,7 @@ TEST_F(FilterSettingsTest, ReadsEveryStoredSetting) {
   StoreDword("Bayesian Minimum Token Count", 5);
   StoreDword("Bayesian Training Mode", 1);
   StoreText("0.01");
-  EXPECT_EQ(LoadFilterSettings(path_.c_str()), 1);
-  const FilterSettings& settings = Settings();
+  const FilterSettings settings = ReadFilterSettings(path_.c_str());
   EXPECT_EQ(settings.calculationMode, 1);
   EXPECT_EQ(settings.processHtml, 0);
   EXPECT_EQ(settings.minimumTokenCount, 5);
@@ -76,8 +68,7 @@ TEST_F(FilterSettingsTest, EightByteNumbersAreAbsent) {
                            "Bayesian Minimum Token Count", "Bayesian Training Mode"}) {
     Store(name, RegistryType::Qword, "\7\0\0\0\0\0\0\0"s);
   }
-  EXPECT_EQ(LoadFilterSettings(path_.c_str()), 1);
-  ExpectDefaults(Settings());
+  ExpectDefaults(ReadFilterSettings(path_.c_str()));
 }
 
 TEST_F(FilterSettingsTest, ReadsThePurgeSignificanceAsDecimalText) {

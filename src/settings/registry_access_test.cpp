@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "settings/scratch_key_fixture.h"
+#include "test_support/scratch_key.h"
 
 namespace brenwick {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
 #include "platform/error_text.h"
+#include "platform/output_sink.h"
 #include "platform/xml_dom.h"
 
 namespace brenwick {
@@ -44,13 +44,13 @@ std::string DescribeComErrorFrom(int32_t code, std::optional<std::string> text) 
   return fallback;
 }
 
-void PrintComErrorReport(const DomError& error) {
+void PrintComErrorReport(const DomError& error, OutputSink& out) {
   if (!error.meaning) error.meaning = DescribeComError(error.code);
-  PrintText("Error:\n");
-  Print("Code = %08lx\n", static_cast<unsigned long>(static_cast<uint32_t>(error.code)));
-  Print("Code meaning = %s\n", error.meaning->c_str());
-  Print("Source = %s\n", error.source ? error.source->c_str() : MissingText);
-  Print("Error Description = %s\n", error.description ? error.description->c_str() : MissingText);
+  out.PrintText("Error:\n");
+  out.Print("Code = %08lx\n", static_cast<unsigned long>(static_cast<uint32_t>(error.code)));
+  out.Print("Code meaning = %s\n", error.meaning->c_str());
+  out.Print("Source = %s\n", error.source ? error.source->c_str() : MissingText);
+  out.Print("Error Description = %s\n", error.description ? error.description->c_str() : MissingText);
 }
 
 }  // namespace brenwick

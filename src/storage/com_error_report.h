@@ -7,6 +7,7 @@
 
 namespace brenwick {
 
+class OutputSink;
 struct DomError;
 
 // What a result code means: the system's text without its line end, or
@@ -21,6 +22,6 @@ std::string DescribeComErrorFrom(int32_t code, std::optional<std::string> system
 // Prints the five-line report of a failed DOM call: "Error:", the code as
 // eight hex digits, its meaning (made once and kept with the error), the
 // source and the description ("(null)" where the error has none).
-void PrintComErrorReport(const DomError& error);
+void PrintComErrorReport(const DomError& error, OutputSink& out);
 
 }  // namespace brenwick

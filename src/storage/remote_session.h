@@ -6,13 +6,13 @@
 
 namespace brenwick {
 
-struct TokenDictionary;
+class OutputSink;
 
 // Prints the two opening lines around the socket library's start. The
 // dictionary stays as its caller emptied it. Returns 0.
-int OpenRemoteSession(TokenDictionary& dictionary);
+int OpenRemoteSession(OutputSink& out);
 
 // Prints the two closing lines around the socket library's end. Returns 0.
-int CloseRemoteSession(TokenDictionary& dictionary);
+int CloseRemoteSession(OutputSink& out);
 
 }  // namespace brenwick

@@ -3,22 +3,13 @@
 #include <cstring>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "storage/remote_session.h"
 #include "storage/text_dictionary.h"
 #include "storage/xml_dictionary.h"
 #include "text/text_helpers.h"
 
 namespace brenwick {
-namespace {
-
-// How much of a refused path the refusal shows.
-constexpr int RefusedPathShown = 60;
-
-}  // namespace
-
-int32_t dictionaryLoaded = 0;
-
 DictionaryStorage StorageOfPath(const char* path) {
   // ".XML" is looked for first: a path holding both markers is an XML path.
   if (FindNoCase(path, ".XML", -1, -1) != nullptr) return DictionaryStorage::Xml;
@@ -26,66 +17,49 @@ DictionaryStorage StorageOfPath(const char* path) {
   return DictionaryStorage::Text;
 }
 
-int SetDictionaryPath(TokenDictionary& dictionary, const char* path) {
-  if (path == dictionary.path) return 1;
-  const size_t length = path == nullptr ? 0 : std::strlen(path);
-  if (length >= sizeof dictionary.path) {
-    Print("Dictionary path refused: it is %ld bytes long, at most %ld are allowed (\"%.*s...\")\n",
-          static_cast<long>(length), static_cast<long>(sizeof dictionary.path - 1),
-          RefusedPathShown, path);
-    dictionary.path[0] = '\0';
-    return 0;
-  }
-  if (length > 0) std::memmove(dictionary.path, path, length);
-  dictionary.path[length] = '\0';
-  return 1;
-}
-
-int LoadDictionary(TokenDictionary& dictionary) {
+int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
   InitDictionary(dictionary);
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return LoadXmlDictionary(dictionary) == 1 ? 1 : 0;
+      return LoadXmlDictionary(dictionary, xmlParserVersion_, out) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
-      OpenRemoteSession(dictionary);
+      OpenRemoteSession(out);
       return 1;
     case DictionaryStorage::Text:
       break;
   }
-  return LoadTextDictionary(dictionary) == 1 ? 1 : 0;
+  return LoadTextDictionary(dictionary, clock_, out) == 1 ? 1 : 0;
 }
 
-int SaveDictionary(TokenDictionary& dictionary) {
+int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return SaveXmlDictionary(dictionary) == 1 ? 1 : 0;
+      return SaveXmlDictionary(dictionary, xmlParserVersion_, out) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
-      CloseRemoteSession(dictionary);
+      CloseRemoteSession(out);
       return 1;
     case DictionaryStorage::Text:
       break;
   }
-  return SaveTextDictionary(dictionary) == 1 ? 1 : 0;
+  return SaveTextDictionary(dictionary, out) == 1 ? 1 : 0;
 }
 
-int OpenDictionary(TokenDictionary& dictionary, const char* path) {
-  PrintText("Loading Dictionary...\n");
+int FileDictionaryStore::Open(TokenDictionary& dictionary, const char* path, OutputSink& out) {
+  out.PrintText("Loading Dictionary...\n");
   int loaded = 0;
-  if (SetDictionaryPath(dictionary, path) == 1) {
-    loaded = LoadDictionary(dictionary);
+  if (SetDictionaryPath(dictionary, path, out) == 1) {
+    loaded = Load(dictionary, out);
   } else {
     InitDictionary(dictionary);
   }
-  PrintText("Dictionary Loaded.\n");
-  dictionaryLoaded = 1;
+  out.PrintText("Dictionary Loaded.\n");
+  dictionary.loaded = true;
   return loaded;
 }
 
-int OpenDictionary(const char* path) { return OpenDictionary(Dictionary(), path); }
-
-int CloseDictionary() {
-  dictionaryLoaded = 0;
-  ReleaseDictionary(Dictionary());
+int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  dictionary.loaded = false;
+  ReleaseDictionary(dictionary, context);
   return 1;
 }
 

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
-#include "platform/path.h"
-#include "storage/scratch_folder_for_tests.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
+#include "test_support/manual_clock.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
 
-using testing_support::MaskTimes;
+using testing_support::ManualClock;
 using testing_support::ReadBytes;
 using testing_support::ScratchFolder;
 using testing_support::WriteBytes;
@@ -51,103 +52,85 @@ class StorageSelectionTest : public ::testing::Test {
     ResetDictionary(*dictionary_);
   }
   TokenDictionary& dictionary() { return *dictionary_; }
+  DictionaryContext context() { return {store_, settings_, out_}; }
+  void SetPath(const std::string& path) { SetDictionaryPath(dictionary(), path.c_str(), out_); }
 
   ScratchFolder folder_;
   std::unique_ptr<TokenDictionary> dictionary_;
+  ManualClock clock_;
+  FileDictionaryStore store_{3, clock_};
+  FilterSettings settings_;
+  StringSink out_;
 };
 
-TEST_F(StorageSelectionTest, APathThatDoesNotFitIsRefusedNotCut) {
-  const std::string fits(PathSize - 1, 'p');
-  EXPECT_EQ(SetDictionaryPath(dictionary(), fits.c_str()), 1);
-  EXPECT_EQ(std::string(dictionary().path), fits);
-  EXPECT_EQ(SetDictionaryPath(dictionary(), dictionary().path), 1);
-  EXPECT_EQ(std::string(dictionary().path), fits);
-
-  const std::string tooLong(PathSize, 'q');
-  ConsoleCapture capture;
-  EXPECT_EQ(SetDictionaryPath(dictionary(), tooLong.c_str()), 0);
-  EXPECT_EQ(capture.Text(),
-            "Dictionary path refused: it is 1024 bytes long, at most 1023 are "
-            "allowed (\"" +
-                std::string(60, 'q') + "...\")\n");
-  EXPECT_EQ(std::string(dictionary().path), "");
-}
-
 TEST_F(StorageSelectionTest, OpenDictionaryReportsEveryLoadAsLoaded) {
-  dictionaryLoaded = 0;
-  ConsoleCapture capture;
-  EXPECT_EQ(OpenDictionary(dictionary(), folder_.Path("absent.txt").c_str()), 0);
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(store_.Open(dictionary(), folder_.Path("absent.txt").c_str(), out_), 0);
+  EXPECT_EQ(out_.Take(),
             "Loading Dictionary...\n\nLoading Dictionary Failed.\nDictionary Loaded.\n");
-  EXPECT_EQ(dictionaryLoaded, 1);
+  EXPECT_TRUE(dictionary().loaded);
   EXPECT_EQ(dictionary().slotsUsed, 0);
 
   const std::string path = folder_.Path("dict.txt");
   WriteBytes(path, "Token\t3\t4\r\nabc\t1\t2\r\n");
-  EXPECT_EQ(OpenDictionary(dictionary(), path.c_str()), 1);
-  EXPECT_EQ(MaskTimes(capture.Take()),
-            "Loading Dictionary...\n\nDictionary Load Status:\nTime Taken: N milliseconds\n"
+  clock_.TickEachReading(7);
+  EXPECT_EQ(store_.Open(dictionary(), path.c_str(), out_), 1);
+  EXPECT_EQ(out_.Take(),
+            "Loading Dictionary...\n\nDictionary Load Status:\nTime Taken: 7 milliseconds\n"
             "Dictionary Size: 1 tokens\n\nDictionary Loaded.\n");
   EXPECT_EQ(dictionary().spamMessages, 3);
 
   const std::string tooLong(PathSize + 10, 'r');
-  EXPECT_EQ(OpenDictionary(dictionary(), tooLong.c_str()), 0);
-  EXPECT_EQ(capture.Take().rfind("Loading Dictionary...\nDictionary path refused: ", 0), 0u);
+  EXPECT_EQ(store_.Open(dictionary(), tooLong.c_str(), out_), 0);
+  EXPECT_EQ(out_.Take().rfind("Loading Dictionary...\nDictionary path refused: ", 0), 0u);
   EXPECT_EQ(dictionary().slotsUsed, 0);
   EXPECT_EQ(dictionary().spamMessages, 0);
-  ReleaseDictionary(dictionary());
+  ReleaseDictionary(dictionary(), context());
 }
 
 TEST_F(StorageSelectionTest, CloseDictionaryClearsTheLoadedMark) {
-  ConsoleCapture capture;
-  OpenDictionary(folder_.Path("absent.txt").c_str());
-  EXPECT_EQ(dictionaryLoaded, 1);
-  EXPECT_EQ(CloseDictionary(), 1);
-  EXPECT_EQ(dictionaryLoaded, 0);
+  store_.Open(dictionary(), folder_.Path("absent.txt").c_str(), out_);
+  EXPECT_TRUE(dictionary().loaded);
+  EXPECT_EQ(CloseDictionary(dictionary(), context()), 1);
+  EXPECT_FALSE(dictionary().loaded);
 }
 
 TEST_F(StorageSelectionTest, ARemotePathOpensASessionOnLoadAndClosesItOnSave) {
-  ConsoleCapture capture;
-  SetDictionaryPath(dictionary(), "Http://analysis/dict");
-  AddLoadedEntry(dictionary(), "kept", 4, 1, 1);
+  AddLoadedEntry(dictionary(), "kept", 4, 1, 1, out_);
   dictionary().spamMessages = 9;
-  EXPECT_EQ(LoadDictionary(dictionary()), 1);
-  EXPECT_EQ(capture.Take(),
-            "Initiating Shared Dictionary Service with Remote Quillmere Content Analysis "
-            "Service\nOpened Session Quillmere Content Analysis Service\n");
+  EXPECT_EQ(store_.Open(dictionary(), "Http://analysis/dict", out_), 1);
+  EXPECT_EQ(out_.Take(),
+            "Loading Dictionary...\nInitiating Shared Dictionary Service with Remote Quillmere Content Analysis "
+            "Service\nOpened Session Quillmere Content Analysis Service\nDictionary Loaded.\n");
   EXPECT_EQ(dictionary().slotsUsed, 0);
   EXPECT_EQ(dictionary().spamMessages, 0);
-  EXPECT_EQ(SaveDictionary(dictionary()), 1);
-  EXPECT_EQ(capture.Take(),
+  EXPECT_EQ(store_.Save(dictionary(), out_), 1);
+  EXPECT_EQ(out_.Take(),
             "Closing Session Quillmere Content Analysis Service\nClosed Session Quillmere "
             "Content Analysis Service\n");
-  ReleaseDictionary(dictionary());
+  ReleaseDictionary(dictionary(), context());
 }
 
 // An XML path never reaches the text format, in either direction.
 TEST_F(StorageSelectionTest, AnXmlPathGoesToTheXmlFormat) {
   const std::string path = folder_.Path("dict.Xml");
   WriteBytes(path, "Token\t3\t4\r\nabc\t1\t2\r\n");
-  SetDictionaryPath(dictionary(), path.c_str());
-  ConsoleCapture capture;
-  LoadDictionary(dictionary());
-  EXPECT_EQ(capture.Text().rfind("Loading Dictionary..\n", 0), 0u);
-  EXPECT_EQ(capture.Text().find("Dictionary Load Status"), std::string::npos);
+  store_.Open(dictionary(), path.c_str(), out_);
+  EXPECT_EQ(out_.Text().rfind("Loading Dictionary...\nLoading Dictionary..\n", 0), 0u);
+  EXPECT_EQ(out_.Text().find("Dictionary Load Status"), std::string::npos);
   EXPECT_EQ(dictionary().spamMessages, 0);
 
   const std::string newPath = folder_.Path("new.xml");
-  SetDictionaryPath(dictionary(), newPath.c_str());
-  SaveDictionary(dictionary());
+  SetPath(newPath);
+  store_.Save(dictionary(), out_);
   EXPECT_NE(ReadBytes(newPath).rfind("Token\t", 0), 0u);
-  ReleaseDictionary(dictionary());
+  ReleaseDictionary(dictionary(), context());
 }
 
 TEST_F(StorageSelectionTest, SaveDictionaryPassesOnAFailedSave) {
-  ConsoleCapture capture;
-  SetDictionaryPath(dictionary(), folder_.Path("absent/dict.txt").c_str());
-  EXPECT_EQ(SaveDictionary(dictionary()), 0);
-  SetDictionaryPath(dictionary(), folder_.Path("dict.txt").c_str());
-  EXPECT_EQ(SaveDictionary(dictionary()), 1);
+  SetPath(folder_.Path("absent/dict.txt"));
+  EXPECT_EQ(store_.Save(dictionary(), out_), 0);
+  SetPath(folder_.Path("dict.txt"));
+  EXPECT_EQ(store_.Save(dictionary(), out_), 1);
 }
 
 }  // namespace

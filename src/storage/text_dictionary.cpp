@@ -7,9 +7,9 @@
 #include "message/line_reader.h"
 #include "platform/buffered_file_writer.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_replacement.h"
+#include "platform/output_sink.h"
 #include "storage/count_text.h"
 #include "text/text_helpers.h"
 
@@ -62,7 +62,7 @@ int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file) {
   return writer->Flush() ? 1 : 0;
 }
 
-int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader) {
+int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out) {
   char line[LineBufferSize];
   char token[TokenBufferSize];
   // Starts empty, so a header without TAB reads as counts of 0.
@@ -88,12 +88,12 @@ int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader) {
     const int32_t spamCount = CountField(line, 2, countText);
     const int32_t hamCount = CountField(line, 3, countText);
     AddLoadedEntry(dictionary, token, static_cast<int32_t>(std::strlen(token)), hamCount,
-                   spamCount);
+                   spamCount, out);
   }
   return 1;
 }
 
-int SaveTextDictionary(TokenDictionary& dictionary) {
+int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out) {
   FileReplacement replacement;
   std::FILE* file = replacement.Open(dictionary.path);
   bool saved = file != nullptr;
@@ -103,32 +103,32 @@ int SaveTextDictionary(TokenDictionary& dictionary) {
     saved = replacement.Commit();
   }
   if (!saved) {
-    Print("Saving Dictionary Failed: cannot write \"%s\" (%s)\n", dictionary.path,
+    out.Print("Saving Dictionary Failed: cannot write \"%s\" (%s)\n", dictionary.path,
           replacement.ErrorText().c_str());
     return 0;
   }
   return 1;
 }
 
-int LoadTextDictionary(TokenDictionary& dictionary) {
-  const int64_t start = ClockMilliseconds();
+int LoadTextDictionary(TokenDictionary& dictionary, Clock& clock, OutputSink& out) {
+  const int64_t start = clock.Milliseconds();
   int64_t size = -1;
   std::FILE* file = OpenFile(dictionary.path, "r", &size);
   if (file == nullptr) {
-    PrintText("\nLoading Dictionary Failed.\n");
+    out.PrintText("\nLoading Dictionary Failed.\n");
     return 0;
   }
   const auto reader = std::make_unique<LineReader>(file, size);
-  const int read = ReadTextDictionary(dictionary, *reader);
+  const int read = ReadTextDictionary(dictionary, *reader, out);
   std::fclose(file);
   if (read == 0) {
-    PrintText("\nEmpty dictionary loaded\n");
+    out.PrintText("\nEmpty dictionary loaded\n");
     return 1;
   }
-  const int64_t elapsed = ClockMilliseconds() - start;
-  PrintText("\nDictionary Load Status:\n");
-  Print("Time Taken: %ld milliseconds\n", static_cast<long>(elapsed));
-  Print("Dictionary Size: %ld tokens\n\n", static_cast<long>(dictionary.slotsUsed));
+  const int64_t elapsed = clock.Milliseconds() - start;
+  out.PrintText("\nDictionary Load Status:\n");
+  out.Print("Time Taken: %ld milliseconds\n", static_cast<long>(elapsed));
+  out.Print("Dictionary Size: %ld tokens\n\n", static_cast<long>(dictionary.slotsUsed));
   return 1;
 }
 

@@ -14,8 +14,10 @@
 
 namespace brenwick {
 
-struct TokenDictionary;
+class Clock;
 class LineReader;
+class OutputSink;
+struct TokenDictionary;
 
 // Fixed buffers of the reader: a line is read in pieces of at most
 // LineBufferSize - 1 bytes, each piece handled as a line of its own; a token
@@ -33,19 +35,19 @@ int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file);
 // further line with a TAB and a token of 1 to 63 bytes goes to AddLoadedEntry
 // (the first line of a token wins), other lines are skipped. Counts are read
 // with CountFromText. Returns 0 when there was nothing to read (both message
-// counts are then 0), else 1. Prints nothing itself.
-int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader);
+// counts are then 0), else 1. Prints only what AddLoadedEntry prints.
+int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out);
 
 // Replaces the file at the dictionary's path with the dictionary, atomically:
 // a crash or a failed write leaves the old file in place. Prints nothing on
 // success. Returns 1 when saved; 0 when not, after printing one line that
 // names the path and the reason.
-int SaveTextDictionary(TokenDictionary& dictionary);
+int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out);
 
 // Loads the file at the dictionary's path into the emptied dictionary and
 // prints the load's status lines ("Empty dictionary loaded" for an empty
-// file). Returns 1 when the file was read, 0 when it could not be opened
+// file; its time taken read from clock). Returns 1 when the file was read, 0 when it could not be opened
 // ("Loading Dictionary Failed." printed; the dictionary stays empty).
-int LoadTextDictionary(TokenDictionary& dictionary);
+int LoadTextDictionary(TokenDictionary& dictionary, Clock& clock, OutputSink& out);
 
 }  // namespace brenwick

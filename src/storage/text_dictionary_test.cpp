@@ -16,15 +16,15 @@
 #endif
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
-#include "storage/scratch_folder_for_tests.h"
-#include "storage/storage_selection.h"
+#include "platform/output_sink.h"
+#include "test_support/manual_clock.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
 
 using namespace std::string_literals;
-using testing_support::MaskTimes;
+using testing_support::ManualClock;
 using testing_support::ReadBytes;
 using testing_support::ScratchFolder;
 using testing_support::WriteBytes;
@@ -39,7 +39,7 @@ struct Entry {
 };
 
 std::string StatusLines(int32_t size) {
-  return "\nDictionary Load Status:\nTime Taken: N milliseconds\nDictionary Size: " +
+  return "\nDictionary Load Status:\nTime Taken: 0 milliseconds\nDictionary Size: " +
          std::to_string(size) + " tokens\n\n";
 }
 
@@ -54,14 +54,14 @@ class TextDictionaryTest : public ::testing::Test {
   TokenDictionary& dictionary() { return *dictionary_; }
 
   // Loads the file at path into the emptied dictionary; returns the console
-  // text with timings masked.
+  // text (the clock stands still: every time taken is 0).
   std::string Load(const std::string& path, int* result = nullptr) {
-    ConsoleCapture capture;
+    StringSink out;
     ResetDictionary(dictionary());
-    SetDictionaryPath(dictionary(), path.c_str());
-    const int loaded = LoadTextDictionary(dictionary());
+    SetDictionaryPath(dictionary(), path.c_str(), out);
+    const int loaded = LoadTextDictionary(dictionary(), clock_, out);
     if (result != nullptr) *result = loaded;
-    return MaskTimes(capture.Text());
+    return out.Text();
   }
 
   std::string LoadBytes(const std::string& bytes) {
@@ -71,10 +71,10 @@ class TextDictionaryTest : public ::testing::Test {
   }
 
   int Save(const std::string& path, std::string* output = nullptr) {
-    ConsoleCapture capture;
-    SetDictionaryPath(dictionary(), path.c_str());
-    const int saved = SaveTextDictionary(dictionary());
-    if (output != nullptr) *output = capture.Text();
+    StringSink out;
+    SetDictionaryPath(dictionary(), path.c_str(), out);
+    const int saved = SaveTextDictionary(dictionary(), out);
+    if (output != nullptr) *output = out.Text();
     return saved;
   }
 
@@ -91,7 +91,14 @@ class TextDictionaryTest : public ::testing::Test {
     }
   }
 
+  // Adds an entry as a load would.
+  void Add(const char* text, int32_t length, int32_t ham, int32_t spam) {
+    StringSink out;
+    AddLoadedEntry(dictionary(), text, length, ham, spam, out);
+  }
+
   ScratchFolder folder_;
+  ManualClock clock_;
   std::unique_ptr<TokenDictionary> dictionary_;
 };
 
@@ -176,11 +183,11 @@ TEST_F(TextDictionaryTest, AFileThatCannotBeOpenedFailsTheLoad) {
 TEST_F(TextDictionaryTest, SavesLiveEntriesInSlotOrderAndLoadsThemBack) {
   dictionary().spamMessages = 120;
   dictionary().hamMessages = 80;
-  AddLoadedEntry(dictionary(), "viagra", 6, 0, 40);
-  AddLoadedEntry(dictionary(), "purged", 6, 1, 0);
-  AddLoadedEntry(dictionary(), "meeting", 7, 35, 2);
-  AddLoadedEntry(dictionary(), "minus", 5, Min, -7);
-  AddLoadedEntry(dictionary(), "Z", 1, 0, Max);
+  Add("viagra", 6, 0, 40);
+  Add("purged", 6, 1, 0);
+  Add("meeting", 7, 35, 2);
+  Add("minus", 5, Min, -7);
+  Add("Z", 1, 0, Max);
   dictionary().entries[1].inUse = 0;
   const std::string path = folder_.Path("dict.txt");
   std::string output;
@@ -224,7 +231,7 @@ TEST_F(TextDictionaryTest, KeepsTheFirst200000TokensOfALargerFile) {
 // A save that cannot be completed says so in one line naming the path, and
 // the file that was there stays whole.
 TEST_F(TextDictionaryTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
-  AddLoadedEntry(dictionary(), "token", 5, 1, 2);
+  Add("token", 5, 1, 2);
   std::string output;
   const std::string missing = folder_.Path("absent/dict.txt");
   EXPECT_EQ(Save(missing, &output), 0);
@@ -246,7 +253,7 @@ TEST_F(TextDictionaryTest, AFullDiskLeavesTheOldFileWhole) {
   WriteBytes(path, old);
   char text[16];
   for (int i = 0; i < 20000; ++i) {
-    AddLoadedEntry(dictionary(), text, std::snprintf(text, sizeof text, "token%d", i), 3, 4);
+    Add(text, std::snprintf(text, sizeof text, "token%d", i), 3, 4);
   }
   struct rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

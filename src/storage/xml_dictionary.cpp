@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "storage/com_error_report.h"
 #include "storage/count_text.h"
 #include "storage/dom_text.h"
@@ -29,12 +29,13 @@ bool ReadCount(const DomAttributeMap& attributes, std::u16string_view name, int3
 
 // Steps 4 to 7 of a save, on a document that has its root: the header, the
 // entries, the file. Returns 1 when the file was written.
-int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, const DomNode& root) {
+int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, const DomNode& root,
+                    OutputSink& out) {
   char ham[CountDigitsSize];
   char spam[CountDigitsSize];
   CountToText(dictionary.hamMessages, ham);
   CountToText(dictionary.spamMessages, spam);
-  AppendDomElement(document, root, "ENTRIES", "W", ham, "B", spam, nullptr);
+  AppendDomElement(document, root, "ENTRIES", "W", ham, "B", spam, nullptr, out);
   const DomNode entries = document.SelectSingleNode(u"//ELEMENTS//ENTRIES");
   // Without the header (its failure already reported) every entry would fail
   // in turn, and the file would be unreadable: leave the old one.
@@ -47,7 +48,7 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
     }
     CountToText(entry.hamCount, ham);
     CountToText(entry.spamCount, spam);
-    AppendDomElement(document, entries, "E", "W", ham, "B", spam, entry.text);
+    AppendDomElement(document, entries, "E", "W", ham, "B", spam, entry.text, out);
   }
   const WideText path(dictionary.path);
   document.Save(path.View());
@@ -55,29 +56,28 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
 }
 
 // Steps 5 to 8 of a load, on a loaded document. Returns 1 when every entry was read.
-int ReadDictionary(TokenDictionary& dictionary) {
-  const DomDocument& document = dictionary.xmlDocument;
+int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, OutputSink& out) {
   int32_t ham = 0;
   int32_t spam = 0;
   const DomNode header = document.SelectSingleNode(u"//ELEMENTS/ENTRIES");
   const DomAttributeMap headerAttributes = header ? header.Attributes() : DomAttributeMap();
   if (!header || !ReadCount(headerAttributes, u"W", ham) ||
       !ReadCount(headerAttributes, u"B", spam)) {
-    PrintText("Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n");
-    Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+    out.PrintText("Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n");
+    out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
     return 0;
   }
   dictionary.hamMessages = ham;
   dictionary.spamMessages = spam;
 
-  dictionary.xmlEntryList = document.SelectNodes(u"//ELEMENTS/ENTRIES//E");
-  const int32_t length = dictionary.xmlEntryList.Length();
+  const DomNodeList entries = document.SelectNodes(u"//ELEMENTS/ENTRIES//E");
+  const int32_t length = entries.Length();
   for (int32_t index = 0; index < length; ++index) {
-    const DomNode element = dictionary.xmlEntryList.Item(index);
+    const DomNode element = entries.Item(index);
     const DomAttributeMap attributes = element.Attributes();
     if (!ReadCount(attributes, u"B", spam) || !ReadCount(attributes, u"W", ham)) {
-      Print("\nError: entry %ld has no W or B attribute.\n", static_cast<long>(index) + 1);
-      Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+      out.Print("\nError: entry %ld has no W or B attribute.\n", static_cast<long>(index) + 1);
+      out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
       return 0;
     }
     // Summed wide: two large counts must not wrap into a small sum.
@@ -86,16 +86,16 @@ int ReadDictionary(TokenDictionary& dictionary) {
     WideToAnsi(element.Text().c_str(), token, LoadedTokenSize);
     const size_t tokenLength = std::strlen(token);
     if (tokenLength <= MaximumSkippedLength) continue;
-    AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam);
-    PrintText(".");
+    AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam, out);
+    out.PrintText(".");
   }
-  Print("\nLoading Dictionary Completed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+  out.Print("\nLoading Dictionary Completed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
   return 1;
 }
 
 }  // namespace
 
-DomNode CreateRootElement(const DomDocument& document) {
+DomNode CreateRootElement(const DomDocument& document, OutputSink& out) {
   DomNode root;
   try {
     root = document.CreateNode(DomElementNode, u"ELEMENTS", u"");
@@ -105,7 +105,7 @@ DomNode CreateRootElement(const DomDocument& document) {
   try {
     document.AppendChild(root);
   } catch (const DomError& error) {
-    PrintComErrorReport(error);
+    PrintComErrorReport(error, out);
     return DomNode();
   }
   return root;
@@ -113,7 +113,7 @@ DomNode CreateRootElement(const DomDocument& document) {
 
 DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, const char* name,
                          const char* firstName, const char* firstValue, const char* secondName,
-                         const char* secondValue, const char* text) {
+                         const char* secondValue, const char* text, OutputSink& out) {
   try {
     const DomNode element = document.CreateNode(DomElementNode, WideText(name).View(), u"");
     const DomAttributeMap attributes = element.Attributes();
@@ -129,47 +129,45 @@ DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, con
     parent.AppendChild(element);
     return element;
   } catch (const DomError& error) {
-    PrintComErrorReport(error);
+    PrintComErrorReport(error, out);
   } catch (...) {
-    PrintText("Unknown error!");
+    out.PrintText("Unknown error!");
   }
   return DomNode();
 }
 
-int SaveXmlDictionary(TokenDictionary& dictionary) {
-  const DomDocument document = CreateDomDocument(XmlLibraryFailureText);
-  const DomNode root = document ? CreateRootElement(document) : DomNode();
+int SaveXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out) {
+  const DomDocument document = CreateDomDocument(parserVersion, XmlLibraryFailureText, out);
+  const DomNode root = document ? CreateRootElement(document, out) : DomNode();
   if (!document || !root) {
-    PrintText("XML Lib error or COM not Init\n");
+    out.PrintText("XML Lib error or COM not Init\n");
     return 0;
   }
   try {
-    return WriteDictionary(dictionary, document, root);
+    return WriteDictionary(dictionary, document, root, out);
   } catch (const DomError& error) {
-    PrintComErrorReport(error);
+    PrintComErrorReport(error, out);
   } catch (...) {
-    PrintText("Unknown error!");
+    out.PrintText("Unknown error!");
   }
   return 0;
 }
 
-int LoadXmlDictionary(TokenDictionary& dictionary) {
-  PrintText("Loading Dictionary..\n");
-  dictionary.xmlDocument = CreateDomDocument(XmlLibraryFailureText);
-  dictionary.groupLimit = 1;
-  dictionary.groupCount = 0;
+int LoadXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out) {
+  out.PrintText("Loading Dictionary..\n");
+  // The document lives for this load only.
+  const DomDocument document = CreateDomDocument(parserVersion, XmlLibraryFailureText, out);
+  dictionary.grouping = WordGrouping{1, 0};
   int result = 0;
-  if (LoadDomDocument(dictionary.xmlDocument, dictionary.path)) {
+  if (LoadDomDocument(document, dictionary.path, out)) {
     try {
-      result = ReadDictionary(dictionary);
+      result = ReadDictionary(dictionary, document, out);
     } catch (const DomError& error) {
-      PrintComErrorReport(error);
+      PrintComErrorReport(error, out);
     } catch (...) {
-      PrintText("Error: Unknown Error\n");
+      out.PrintText("Error: Unknown Error\n");
     }
   }
-  dictionary.xmlEntryList = DomNodeList();
-  dictionary.xmlDocument = DomDocument();
   return result;
 }
 

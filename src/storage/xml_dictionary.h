@@ -8,37 +8,41 @@
 // are the bytes MSXML 3 writes for the same document on every platform.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/xml_dom.h"
 
 namespace brenwick {
 
+class OutputSink;
 struct TokenDictionary;
 
 // The token buffer of a load: at most 30 bytes of token and the NUL.
 inline constexpr int32_t LoadedTokenSize = 31;
 
 // Writes the in-use tokens longer than 2 bytes, in slot order, to the
-// dictionary's path, replacing the file only when the new one is complete.
+// dictionary's path in a document of parserVersion, replacing the file only when the new one is complete.
 // Returns 1 when written; 0 when no document could be made or the file could
 // not be written (reported), the file then left as it was.
-int SaveXmlDictionary(TokenDictionary& dictionary);
+int SaveXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out);
 
 // Reads the file at the dictionary's path into the emptied dictionary,
-// printing a dot per entry handed to AddLoadedEntry. Entries whose counts sum
+// printing a dot per entry handed to AddLoadedEntry. Like every XML load, it
+// starts the dictionary's word grouping afresh (groups of one word). Entries whose counts sum
 // to less than 3, or whose text is 2 bytes or less in the code page (cut to
 // 30 bytes), are left out; of a token named twice the first entry wins.
 // Returns 1 when the file was read; 0 when it could not be (reported), the
 // dictionary then holding what was loaded before the failure.
-int LoadXmlDictionary(TokenDictionary& dictionary);
+int LoadXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out);
 
 // The "ELEMENTS" element, appended to document; null when it cannot be made.
-DomNode CreateRootElement(const DomDocument& document);
+DomNode CreateRootElement(const DomDocument& document, OutputSink& out);
 
 // A new element of the given name, with up to two attributes (a null name
 // skips one) and an optional text (all ANSI), appended to parent. On failure
 // prints the COM error report (or "Unknown error!") and returns null.
 DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, const char* name,
                          const char* firstName, const char* firstValue, const char* secondName,
-                         const char* secondValue, const char* text);
+                         const char* secondValue, const char* text, OutputSink& out);
 
 }  // namespace brenwick

@@ -15,10 +15,12 @@
 
 #include "dictionary/token_dictionary.h"
 #include "message/parsed_message.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "platform/xml_dom.h"
 #include "storage/com_error_report.h"
+#include "settings/filter_settings.h"
 #include "storage/xml_parser_version.h"
+#include "test_support/memory_dictionary_store.h"
 
 namespace brenwick {
 namespace {
@@ -52,15 +54,10 @@ class XmlDictionaryTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    savedVersion_ = XmlParserVersion;
-    XmlParserVersion = 3;
     dictionary_ = std::make_unique<TokenDictionary>();
     ResetDictionary(*dictionary_);
   }
-  void TearDown() override {
-    XmlParserVersion = savedVersion_;
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { fs::remove_all(folder_); }
 
   TokenDictionary& dictionary() { return *dictionary_; }
   std::string File(const std::string& name) const { return (folder_ / name).string(); }
@@ -70,18 +67,21 @@ class XmlDictionaryTest : public ::testing::Test {
     std::strcpy(dictionary().path, path.c_str());
   }
   void Add(const std::string& text, int32_t ham, int32_t spam) {
-    AddLoadedEntry(dictionary(), text.c_str(), static_cast<int32_t>(text.size()), ham, spam);
+    AddLoadedEntry(dictionary(), text.c_str(), static_cast<int32_t>(text.size()), ham, spam,
+                   console_);
   }
   // Empties the dictionary and loads it from path, as the storage selection does.
   int Load(const std::string& path) {
     ReleaseDictionaryQuietly();
     InitDictionary(dictionary());
     UsePath(path);
-    return LoadXmlDictionary(dictionary());
+    return LoadXmlDictionary(dictionary(), version_, console_);
   }
   void ReleaseDictionaryQuietly() {
-    ConsoleCapture quiet;
-    ReleaseDictionary(dictionary());
+    NullSink quiet;
+    testing_support::MemoryDictionaryStore store;
+    const FilterSettings settings;
+    ReleaseDictionary(dictionary(), {store, settings, quiet});
   }
   // The entry of text, or null.
   const TokenEntry* Find(const std::string& text) {
@@ -96,11 +96,12 @@ class XmlDictionaryTest : public ::testing::Test {
     return nullptr;
   }
 
-  ConsoleCapture console_;
+  StringSink console_;
+  // The parser version documents are made of.
+  int32_t version_ = 3;
 
  private:
   fs::path folder_;
-  int32_t savedVersion_ = 0;
   std::unique_ptr<TokenDictionary> dictionary_;
 };
 
@@ -118,7 +119,7 @@ TEST_F(XmlDictionaryTest, SavesTheBytesMsxmlWrites) {
   Add("caf\xE9", 20, 40);
   dictionary().entries[2].inUse = 0;
   UsePath(File("d.xml"));
-  EXPECT_EQ(SaveXmlDictionary(dictionary()), 1);
+  EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
   EXPECT_EQ(console_.Take(), "");
   EXPECT_EQ(ReadFile(File("d.xml")), ReadFile(Fixtures + "/msxml-written.xml"));
 
@@ -132,7 +133,7 @@ TEST_F(XmlDictionaryTest, SavesTheBytesMsxmlWrites) {
 
 TEST_F(XmlDictionaryTest, AnEmptyDictionarySavesItsCountsAndLoadsEmpty) {
   UsePath(File("empty.xml"));
-  EXPECT_EQ(SaveXmlDictionary(dictionary()), 1);
+  EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
   EXPECT_EQ(ReadFile(File("empty.xml")), ReadFile(Fixtures + "/empty-dictionary.xml"));
   console_.Take();
   EXPECT_EQ(Load(File("empty.xml")), 1);
@@ -169,7 +170,7 @@ TEST_F(XmlDictionaryTest, RoundTripKeepsEveryTokenOf3To30Bytes) {
   for (const std::string& token : tokens) Add(token, count++, 1);
   const int32_t saved = dictionary().slotsUsed;
   UsePath(File("round.xml"));
-  ASSERT_EQ(SaveXmlDictionary(dictionary()), 1);
+  ASSERT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
   console_.Take();
 
   ASSERT_EQ(Load(File("round.xml")), 1);
@@ -190,7 +191,7 @@ TEST_F(XmlDictionaryTest, WhiteSpaceAtTheEndsOfATokenIsTrimmedOnLoad) {
   Add(" \tpadded\r\n", 3, 0);
   Add("\x01\x02\x03", 3, 0);
   UsePath(File("trim.xml"));
-  ASSERT_EQ(SaveXmlDictionary(dictionary()), 1);
+  ASSERT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
   EXPECT_EQ(ReadFile(File("trim.xml")),
             "<ELEMENTS><ENTRIES W=\"0\" B=\"0\"><E W=\"3\" B=\"0\">word </E>"
             "<E W=\"3\" B=\"0\"> \tpadded&#13;\n</E><E W=\"3\" B=\"0\"/></ENTRIES></ELEMENTS>\n");
@@ -261,15 +262,13 @@ TEST_F(XmlDictionaryTest, ReportsAFileThatCannotBeRead) {
   };
   for (const std::string& bytes : cases) {
     WriteFile(File("bad.xml"), bytes);
-    dictionary().groupLimit = 0;
-    dictionary().groupCount = 5;
+    dictionary().grouping = {0, 5};
     EXPECT_EQ(Load(File("bad.xml")), 0) << bytes;
     EXPECT_EQ(console_.Take(), "Loading Dictionary..\n" + ParseErrorReport(File("bad.xml")))
         << bytes;
     EXPECT_EQ(dictionary().slotsUsed, 0);
-    EXPECT_EQ(dictionary().groupLimit, 1);
-    EXPECT_EQ(dictionary().groupCount, 0);
-    EXPECT_FALSE(dictionary().xmlDocument);
+    EXPECT_EQ(dictionary().grouping.groupLimit, 1);
+    EXPECT_EQ(dictionary().grouping.groupCount, 0);
   }
   EXPECT_EQ(Load(File("missing.xml")), 0);
   EXPECT_EQ(console_.Take(), "Loading Dictionary..\n" + ParseErrorReport(File("missing.xml")));
@@ -303,19 +302,17 @@ TEST_F(XmlDictionaryTest, AFileWithoutHeaderOrCountsFailsClearly) {
     EXPECT_EQ(Load(File("partial.xml")), 0) << c.bytes;
     EXPECT_EQ(console_.Take(), c.output) << c.bytes;
     EXPECT_EQ(dictionary().slotsUsed, c.slotsUsed) << c.bytes;
-    EXPECT_FALSE(dictionary().xmlDocument);
-    EXPECT_FALSE(dictionary().xmlEntryList);
   }
   EXPECT_NE(Find("first"), nullptr);
 }
 
 TEST_F(XmlDictionaryTest, VersionsWithoutADocumentClassLoadAndSaveNothing) {
   for (int32_t version : {4, 6}) {
-    XmlParserVersion = version;
+    version_ = version;
     WriteFile(File("kept.xml"), "<OLD/>");
     UsePath(File("kept.xml"));
     Add("token", 3, 3);
-    EXPECT_EQ(SaveXmlDictionary(dictionary()), 0);
+    EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 0);
     EXPECT_EQ(console_.Take(), "XML Lib error or COM not Init\n");
     EXPECT_EQ(ReadFile(File("kept.xml")), "<OLD/>");
 
@@ -330,7 +327,7 @@ TEST_F(XmlDictionaryTest, VersionsWithoutADocumentClassLoadAndSaveNothing) {
 TEST_F(XmlDictionaryTest, ASaveThatCannotWriteReportsAndKeepsNothingHalfWritten) {
   Add("token", 3, 3);
   UsePath(File("no-such-folder/d.xml"));
-  EXPECT_EQ(SaveXmlDictionary(dictionary()), 0);
+  EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 0);
   // The description ends with the system's wording, which differs between systems.
   const std::string report = console_.Take();
   const std::string expected = "Error:\nCode = 80070003\nCode meaning = " +

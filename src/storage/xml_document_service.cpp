@@ -2,54 +2,53 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "storage/com_error_report.h"
 #include "storage/dom_text.h"
 #include "storage/error_event.h"
-#include "storage/xml_parser_version.h"
 
 namespace brenwick {
 namespace {
 
 constexpr size_t CreationMessageSize = 512;
 
-void PrintParseErrorReport(const DomParseError& error) {
+void PrintParseErrorReport(const DomParseError& error, OutputSink& out) {
   const std::string reason = AnsiText(error.Reason());
-  PrintText("Error:\n");
-  Print("Code = 0x%x\n", static_cast<unsigned>(error.ErrorCode()));
+  out.PrintText("Error:\n");
+  out.Print("Code = 0x%x\n", static_cast<unsigned>(error.ErrorCode()));
   const long position = error.LinePosition();
   const long line = error.Line();
-  Print("Source = Line : %ld; Char : %ld\n", line, position);
-  Print("Error Description = %s\n", reason.c_str());
+  out.Print("Source = Line : %ld; Char : %ld\n", line, position);
+  out.Print("Error Description = %s\n", reason.c_str());
 }
 
 }  // namespace
 
-DomDocument CreateDomDocument(const char* failureText) {
+DomDocument CreateDomDocument(int32_t parserVersion, const char* failureText, OutputSink& out) {
   DomDocument document;
   int32_t outcome = 0;
   // Only version 3 has a document class; 4 and 6 make none and say nothing.
-  if (ChooseXmlParserVersion() == 3) outcome = CreateDomInstance(document);
+  if (parserVersion == 3) outcome = CreateDomInstance(document);
   if (outcome < 0) {
     char message[CreationMessageSize];
     std::snprintf(message, sizeof message, "[%d] Error creating DOM instance",
                   static_cast<int>(outcome));
     LogErrorEvent(message);
-    if (failureText != nullptr && failureText[0] != '\0') Print("%s\n", failureText);
+    if (failureText != nullptr && failureText[0] != '\0') out.Print("%s\n", failureText);
     return DomDocument();
   }
   return document;
 }
 
-DomNode LoadDomDocument(const DomDocument& document, const char* path) {
+DomNode LoadDomDocument(const DomDocument& document, const char* path, OutputSink& out) {
   try {
     const WideText source(path);
     if (document.Load(source.View())) return document.DocumentElement();
-    PrintParseErrorReport(document.ParseError());
+    PrintParseErrorReport(document.ParseError(), out);
   } catch (const DomError& error) {
-    PrintComErrorReport(error);
+    PrintComErrorReport(error, out);
   } catch (...) {
-    PrintText("Error: Unknown Error\n");
+    out.PrintText("Error: Unknown Error\n");
   }
   return DomNode();
 }

@@ -8,19 +8,21 @@
 
 namespace brenwick {
 
+class OutputSink;
+
 // What the XML dictionary file says when no document can be created.
 inline constexpr const char* XmlLibraryFailureText = "Unable to load MSXML Library";
 
-// A new, empty document of the parser version chosen for the process, or
+// A new, empty document of parserVersion (see ReadXmlParserVersion), or
 // null. Versions 4 and 6 have no document class: null, silently. A failed
 // creation writes the "[%d] Error creating DOM instance" event and prints
 // failureText (when present and not empty) on a line of its own.
-DomDocument CreateDomDocument(const char* failureText);
+DomDocument CreateDomDocument(int32_t parserVersion, const char* failureText, OutputSink& out);
 
 // Loads the file at path (ANSI code page) into document and returns its root
 // element. Null when the document is null (COM error report), the file
 // cannot be read or is not well-formed (parse-error report), or a DOM call
 // fails (COM error report).
-DomNode LoadDomDocument(const DomDocument& document, const char* path);
+DomNode LoadDomDocument(const DomDocument& document, const char* path, OutputSink& out);
 
 }  // namespace brenwick

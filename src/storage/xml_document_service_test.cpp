@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "platform/error_text.h"
 #include "platform/event_log.h"
 #include "platform/xml_dom.h"
@@ -31,13 +31,8 @@ TEST(XmlParserVersionTest, TheFirstCharacterChooses) {
   }
 }
 
-TEST(XmlParserVersionTest, TheFirstChoiceHolds) {
-  const int32_t saved = XmlParserVersion;
-  XmlParserVersion = 0;
-  EXPECT_EQ(ChooseXmlParserVersion(), 3);  // no registry value here
-  XmlParserVersion = 6;
-  EXPECT_EQ(ChooseXmlParserVersion(), 6);
-  XmlParserVersion = saved;
+TEST(XmlParserVersionTest, WithoutARegistryValueItIs3) {
+  EXPECT_EQ(ReadXmlParserVersion(), 3);  // no registry value here
 }
 
 // The system's wording differs between systems (and Wine): the cases give it.
@@ -71,10 +66,10 @@ TEST(ComErrorReportTest, DescribesCodes) {
 }
 
 TEST(ComErrorReportTest, PrintsFiveLinesAndKeepsTheMeaning) {
-  ConsoleCapture console;
+  StringSink console;
   DomError error;
   error.code = DomInvalidPointer;
-  PrintComErrorReport(error);
+  PrintComErrorReport(error, console);
   const std::string meaning = DescribeComError(DomInvalidPointer);
   EXPECT_EQ(console.Take(), "Error:\nCode = 80004003\nCode meaning = " + meaning +
                                 "\nSource = (null)\nError Description = (null)\n");
@@ -85,7 +80,7 @@ TEST(ComErrorReportTest, PrintsFiveLinesAndKeepsTheMeaning) {
   described.source = "XML DOM";
   described.description = "what went wrong";
   described.meaning = "made before";
-  PrintComErrorReport(described);
+  PrintComErrorReport(described, console);
   EXPECT_EQ(console.Take(),
             "Error:\nCode = 00000001\nCode meaning = made before\nSource = XML DOM\n"
             "Error Description = what went wrong\n");
@@ -107,24 +102,14 @@ TEST(ErrorEventTest, WritesOneInformationEntryWithBothStrings) {
 
 class XmlDocumentServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = XmlParserVersion;
-    XmlParserVersion = 3;
-  }
-  void TearDown() override { XmlParserVersion = saved_; }
-
-  ConsoleCapture console_;
+  StringSink console_;
   EventLogCapture events_;
-
- private:
-  int32_t saved_ = 0;
 };
 
 TEST_F(XmlDocumentServiceTest, CreatesDocumentsOfVersion3Only) {
-  EXPECT_TRUE(CreateDomDocument(XmlLibraryFailureText));
+  EXPECT_TRUE(CreateDomDocument(3, XmlLibraryFailureText, console_));
   for (int32_t version : {4, 6}) {
-    XmlParserVersion = version;
-    EXPECT_FALSE(CreateDomDocument(XmlLibraryFailureText));
+    EXPECT_FALSE(CreateDomDocument(version, XmlLibraryFailureText, console_));
   }
   EXPECT_EQ(console_.Take(), "");
   EXPECT_TRUE(events_.Entries().empty());
@@ -134,8 +119,8 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
   namespace fs = std::filesystem;
   const fs::path path = fs::temp_directory_path() / "brenwick-service-root.xml";
   std::ofstream(path) << "<anything><E/></anything>";
-  const DomDocument document = CreateDomDocument(XmlLibraryFailureText);
-  const DomNode root = LoadDomDocument(document, path.string().c_str());
+  const DomDocument document = CreateDomDocument(3, XmlLibraryFailureText, console_);
+  const DomNode root = LoadDomDocument(document, path.string().c_str(), console_);
   fs::remove(path);
   ASSERT_TRUE(root);
   EXPECT_TRUE(root.SelectSingleNode(u"E"));
@@ -143,7 +128,7 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
 }
 
 TEST_F(XmlDocumentServiceTest, LoadThroughANullDocumentGivesTheComErrorReport) {
-  EXPECT_FALSE(LoadDomDocument(DomDocument(), "d.xml"));
+  EXPECT_FALSE(LoadDomDocument(DomDocument(), "d.xml", console_));
   EXPECT_EQ(console_.Take(),
             "Error:\nCode = 80004003\nCode meaning = " + DescribeComError(DomInvalidPointer) +
                 "\nSource = (null)\nError Description = (null)\n");

@@ -4,8 +4,6 @@
 
 namespace brenwick {
 
-int32_t XmlParserVersion = 0;
-
 int32_t XmlParserVersionFor(const char* value) {
   if (value == nullptr) return 3;
   if (value[0] == '4') return 4;
@@ -13,14 +11,11 @@ int32_t XmlParserVersionFor(const char* value) {
   return 3;
 }
 
-int32_t ChooseXmlParserVersion() {
-  if (XmlParserVersion == 0) {
-    char value[XmlVersionValueSize] = {};
-    const bool read =
-        ReadRegistryString(XmlVersionKeyPath, XmlVersionValueName, value, XmlVersionValueSize) != 0;
-    XmlParserVersion = XmlParserVersionFor(read ? value : nullptr);
-  }
-  return XmlParserVersion;
+int32_t ReadXmlParserVersion() {
+  char value[XmlVersionValueSize] = {};
+  const bool read =
+      ReadRegistryString(XmlVersionKeyPath, XmlVersionValueName, value, XmlVersionValueSize) != 0;
+  return XmlParserVersionFor(read ? value : nullptr);
 }
 
 }  // namespace brenwick

@@ -1,4 +1,4 @@
-#include "cli/scoring.h"
+#include "operations/scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,19 @@
-#include "cli/training.h"
+#include "operations/training.h"
 
 #include <memory>
 
-#include "cli/dictionary_update.h"
-#include "cli/folder_walk.h"
 #include "dictionary/purge.h"
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
+#include "operations/dictionary_update.h"
+#include "operations/folder_walk.h"
+#include "operations/operation_context.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 
 namespace brenwick {
@@ -34,11 +36,11 @@ struct FolderSide {
 // Reads one message file into the dictionary in the class of addMode.
 // Returns whether the message was read (and counted).
 bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const FolderSide& side,
-               const DirectoryEntry& entry) {
-  if (!EntryPath(message.path, side.folder, entry)) return false;
+               const DirectoryEntry& entry, const OperationContext& context) {
+  if (!EntryPath(message.path, side.folder, entry, context.out)) return false;
   message.tokenCount = 0;
   message.tokenClass = dictionary.addMode;
-  if (ReadMessage(message) == 0) return false;
+  if (ReadMessage(message, context.settings.processHtml == 1) == 0) return false;
   // Counted before the tokens go in, so that a cleanse in the middle of the
   // message saves a dictionary that already counts it.
   if (side.addMode == SpamClass) {
@@ -46,15 +48,16 @@ bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const Folder
   } else {
     ++dictionary.hamMessages;
   }
-  TokenizeForTraining(message, dictionary);
-  AddMessageTokens(message, dictionary);
+  TokenizeForTraining(message, dictionary.grouping);
+  AddMessageTokens(message, dictionary, context.ForDictionary());
   ReleaseTokenList(message);
   return true;
 }
 
 // Reads from one folder while its credit lasts. An entry the walk passes over
 // costs no credit; a fetch that finds no more entries does.
-void TrainFromSide(TokenDictionary& dictionary, ParsedMessage& message, FolderSide& side) {
+void TrainFromSide(TokenDictionary& dictionary, ParsedMessage& message, FolderSide& side,
+                   const OperationContext& context) {
   DirectoryEntry entry;
   while (side.credit >= 1.0) {
     dictionary.addMode = side.addMode;
@@ -64,7 +67,7 @@ void TrainFromSide(TokenDictionary& dictionary, ParsedMessage& message, FolderSi
       continue;
     }
     if (!IsMessageEntry(entry)) continue;
-    if (TrainFile(dictionary, message, side, entry)) ++side.added;
+    if (TrainFile(dictionary, message, side, entry, context)) ++side.added;
     side.credit -= 1.0;
   }
 }
@@ -83,7 +86,9 @@ int32_t CountFolderEntries(const char* folder) {
   return count;
 }
 
-int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder) {
+int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
+                     const OperationContext& context) {
+  OutputSink& out = context.out;
   dictionary.cleanseCount = 0;
   FolderSide spam{spamFolder, SpamClass, nullptr};
   FolderSide ham{hamFolder, HamClass, nullptr};
@@ -91,16 +96,16 @@ int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const 
   // passed over unseen.
   DirectoryEntry first;
   const int32_t spamTotal = CountFolderEntries(spamFolder);
-  spam.enumeration = OpenFolderWalk(spamFolder, first);
+  spam.enumeration = OpenFolderWalk(spamFolder, first, out);
   if (!spam.enumeration) {
-    PrintText("\n");
+    out.PrintText("\n");
     return 1;
   }
   const int32_t hamTotal = CountFolderEntries(hamFolder);
-  ham.enumeration = OpenFolderWalk(hamFolder, first);
+  ham.enumeration = OpenFolderWalk(hamFolder, first, out);
   if (!ham.enumeration) {
     spam.enumeration.reset();
-    PrintText("\n");
+    out.PrintText("\n");
     return 1;
   }
   if (hamTotal > 0) {
@@ -112,50 +117,49 @@ int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const 
   do {
     spam.credit += spam.step;
     ham.credit += ham.step;
-    TrainFromSide(dictionary, *message, spam);
-    TrainFromSide(dictionary, *message, ham);
-    Print("Ham added=%d, Spam added=%d\n", ham.added, spam.added);
+    TrainFromSide(dictionary, *message, spam, context);
+    TrainFromSide(dictionary, *message, ham, context);
+    out.Print("Ham added=%d, Spam added=%d\n", ham.added, spam.added);
   } while (spam.more || ham.more);
 
   spam.enumeration.reset();
   ham.enumeration.reset();
-  PrintText("\n");
+  out.PrintText("\n");
   return 1;
 }
 
-int CreateDictionary(const char* spamFolder, const char* hamFolder, const char* dictionaryPath) {
-  TokenDictionary& dictionary = Dictionary();
-  dictionary.groupLimit = 1;
-  dictionary.groupCount = 0;
-  if (SetDictionaryPath(dictionary, dictionaryPath) != 1) return 1;
+int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
+                     const char* dictionaryPath, const OperationContext& context) {
+  OutputSink& out = context.out;
+  dictionary.grouping = WordGrouping{1, 0};
+  if (SetDictionaryPath(dictionary, dictionaryPath, out) != 1) return 1;
   ResetDictionary(dictionary);
   dictionary.addMode = 0;
 
-  const int64_t start = ClockMilliseconds();
-  TrainFromFolders(dictionary, spamFolder, hamFolder);
-  const int64_t end = ClockMilliseconds();
+  const int64_t start = context.clock.Milliseconds();
+  TrainFromFolders(dictionary, spamFolder, hamFolder, context);
+  const int64_t end = context.clock.Milliseconds();
 
-  PurgeDictionary(dictionary);
-  SaveDictionary(dictionary);
-  ReleaseDictionary(dictionary);
+  PurgeDictionary(dictionary, context.settings, out);
+  context.store.Save(dictionary, out);
+  ReleaseDictionary(dictionary, context.ForDictionary());
 
-  PrintText("\nDictionary Creation Completed:\n");
-  Print("Time Taken: %ld milliseconds\n", static_cast<long>(end - start));
-  Print("Files Parsed: %ld\n",
+  out.PrintText("\nDictionary Creation Completed:\n");
+  out.Print("Time Taken: %ld milliseconds\n", static_cast<long>(end - start));
+  out.Print("Files Parsed: %ld\n",
         static_cast<long>(dictionary.hamMessages) + static_cast<long>(dictionary.spamMessages));
-  Print("Dictionary Size: %ld tokens\n", static_cast<long>(dictionary.slotsUsed));
+  out.Print("Dictionary Size: %ld tokens\n", static_cast<long>(dictionary.slotsUsed));
   return 1;
 }
 
-int MergeDictionary(const char* spamFolder, const char* hamFolder, const char* dictionaryPath) {
-  TokenDictionary& dictionary = Dictionary();
-  dictionary.groupLimit = 1;
-  dictionary.groupCount = 0;
+int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
+                    const char* dictionaryPath, const OperationContext& context) {
+  dictionary.grouping = WordGrouping{1, 0};
   // A refused file is not released either: in training mode that would save.
-  if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge")) return 1;
-  TrainFromFolders(dictionary, spamFolder, hamFolder);
-  SaveDictionary(dictionary);
-  ReleaseDictionary(dictionary);
+  if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge", context)) return 1;
+  TrainFromFolders(dictionary, spamFolder, hamFolder, context);
+  context.store.Save(dictionary, context.out);
+  ReleaseDictionary(dictionary, context.ForDictionary());
   return 1;
 }
 

@@ -1,5 +1,7 @@
-#include "cli/scoring.h"
+#include "operations/scoring.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,17 +11,17 @@
 #include "classifier/score_combination.h"
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
-#include "cli/folder_walk.h"
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
+#include "operations/folder_walk.h"
+#include "operations/operation_context.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/fixed_text.h"
+#include "platform/output_sink.h"
 #include "settings/filter_settings.h"
-#include "storage/storage_selection.h"
 
 namespace brenwick {
 namespace {
@@ -42,20 +44,50 @@ int32_t BandOf(double percentage) {
   return band < BandCount ? band : BandCount - 1;
 }
 
+// The method line of a combination: its letter and the score.
+void PrintMethodLine(CombinationMethod method, double score, OutputSink& out) {
+  const char* format = method == CombinationMethod::Extremes ? "R: %s\n"
+                       : method == CombinationMethod::Frequent ? " F: %s\n"
+                                                                : " W: %s\n";
+  out.Print(format, FixedText(score).c_str());
+}
+
+// Looks the message's tokens up, combines their probabilities by the
+// calculation mode and prints the method line with the score.
+void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
+                              const OperationContext& context, ScoreResult& score) {
+  const int32_t count = std::clamp(message.tokenCount, 0, MessageTokenCapacity);
+  std::array<TokenCounts, MessageTokenCapacity> counts;
+  LookupMessageTokens(dictionary, message, count, counts.data());
+  std::array<TokenEvidence, MessageTokenCapacity> evidence;
+  for (int32_t i = 0; i < count; ++i) {
+    const TokenCounts& found = counts[static_cast<size_t>(i)];
+    // The scoring tokenizer keeps a token's occurrences in its ham count.
+    evidence[static_cast<size_t>(i)] = {message.tokens[static_cast<size_t>(i)].hamCount,
+                                        found.found, found.hamCount, found.spamCount};
+  }
+  ProbabilityList list;
+  BuildProbabilityList(evidence.data(), count, dictionary.hamMessages, dictionary.spamMessages,
+                       list, score);
+  const CombinationMethod method = MethodOfMode(context.settings.calculationMode);
+  CombineProbabilities(list, method, score);
+  PrintMethodLine(method, score.score, context.out);
+}
+
 // Reads, tokenizes and scores the message at path into score. False when the
 // file cannot be read (or its path is too long, which is said).
 bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
-                  ScoreResult& score) {
+                  const OperationContext& context, ScoreResult& score) {
   if (std::strlen(path) >= sizeof message.path) {
-    Print("Message path too long (more than %ld characters), not read: %s\n",
+    context.out.Print("Message path too long (more than %ld characters), not read: %s\n",
           static_cast<long>(sizeof message.path - 1), path);
     return false;
   }
   std::strcpy(message.path, path);
-  if (ReadMessage(message) == 0) return false;
+  if (ReadMessage(message, context.settings.processHtml == 1) == 0) return false;
 
-  TokenizeForScoring(message, dictionary, score);
-  if (dictionaryLoaded) CalculateSpamProbability(dictionary, message, score);
+  score.wordCount += TokenizeForScoring(message, dictionary.grouping);
+  if (dictionary.loaded) CalculateSpamProbability(dictionary, message, context, score);
   ReleaseTokenList(message);
   return true;
 }
@@ -67,10 +99,10 @@ std::string ResultFigure(double value) { return FixedText(RoundToSingle(value));
 }  // namespace
 
 int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
-                 char* result, size_t resultSize) {
+                 char* result, size_t resultSize, const OperationContext& context) {
   ScoreResult score;
   CopyResult(result, resultSize, FailResult);
-  if (!ScoreFigures(dictionary, message, path, score)) return 1;
+  if (!ScoreFigures(dictionary, message, path, context, score)) return 1;
   std::snprintf(result, resultSize,
                 "<RESULT><WC>%ld</WC><WF>%ld</WF><SV>%s</SV><CV>%s</CV><SP>%s</SP></RESULT>",
                 static_cast<long>(score.wordCount), static_cast<long>(score.wordsFound),
@@ -80,47 +112,48 @@ int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char
   return 1;
 }
 
-int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result,
-                 size_t resultSize) {
+int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result, size_t resultSize,
+                 const OperationContext& context) {
   auto message = std::make_unique<ParsedMessage>();
-  return ScoreMessage(dictionary, *message, path, result, resultSize);
+  return ScoreMessage(dictionary, *message, path, result, resultSize, context);
 }
 
-int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder) {
-  Settings().calculationMode = ReadCalculationMode();
+int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
+                     const OperationContext& context) {
+  OutputSink& out = context.out;
   int32_t bands[BandCount] = {};
-  const int64_t start = ClockMilliseconds();
+  const int64_t start = context.clock.Milliseconds();
   DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(folder, entry);
+  std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(folder, entry, out);
   if (!enumeration) return 0;
 
   auto message = std::make_unique<ParsedMessage>();
   char path[PathSize];
   int32_t verified = 0;
   do {
-    if (!IsMessageEntry(entry) || !EntryPath(path, folder, entry)) continue;
+    if (!IsMessageEntry(entry) || !EntryPath(path, folder, entry, out)) continue;
     ++verified;
-    Print("%s: ", entry.name.c_str());
+    out.Print("%s: ", entry.name.c_str());
     // The band comes from the spam percentage as the result text gives it
     // (its sixth decimal rounded); a file that could not be read has none:
     // it counts as verified but in no band.
     ScoreResult score;
-    if (ScoreFigures(dictionary, *message, path, score)) {
+    if (ScoreFigures(dictionary, *message, path, context, score)) {
       const int32_t band = BandOf(std::atof(ResultFigure(score.score * 100).c_str()));
       if (band >= 0) ++bands[band];
     }
   } while (enumeration->Next(entry));
   enumeration.reset();
 
-  PrintText("Results: \r\n");
+  out.PrintText("Results: \r\n");
   for (int32_t band = 0; band < BandCount; ++band) {
-    Print("Percentile: %d%% %d\n", band * 10, bands[band]);
+    out.Print("Percentile: %d%% %d\n", band * 10, bands[band]);
   }
-  const int64_t end = ClockMilliseconds();
-  PrintText("\nDictionary Verify Completed:\n");
-  Print("Time Taken: %ld milliseconds\n", static_cast<long>(end - start));
-  Print("Verified: %ld files\n", static_cast<long>(verified));
-  Print("Dictionary Size: %ld tokens\n", static_cast<long>(dictionary.slotsUsed));
+  const int64_t end = context.clock.Milliseconds();
+  out.PrintText("\nDictionary Verify Completed:\n");
+  out.Print("Time Taken: %ld milliseconds\n", static_cast<long>(end - start));
+  out.Print("Verified: %ld files\n", static_cast<long>(verified));
+  out.Print("Dictionary Size: %ld tokens\n", static_cast<long>(dictionary.slotsUsed));
   return verified;
 }
 

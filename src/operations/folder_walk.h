@@ -7,6 +7,8 @@
 
 namespace brenwick {
 
+class OutputSink;
+
 // Whether a walk reads an entry: a plain folder (attribute word exactly the
 // folder attribute) and a name beginning with a full stop are passed over; a
 // folder with further attribute bits is handed on like a file.
@@ -18,10 +20,11 @@ bool FolderFitsPattern(const char* folder);
 // Opens the enumeration of folder for a walk. A folder whose search pattern
 // (the folder, a separator and "*.*") does not fit a path buffer is reported
 // with a line of its own and cannot be enumerated.
-std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first);
+std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first,
+                                                     OutputSink& out);
 
-// Builds the path of an entry of folder into out (a path buffer). A path that
+// Builds the path of an entry of folder into path (a path buffer). A path that
 // does not fit is reported with a line of its own, and the entry is skipped.
-bool EntryPath(char* out, const char* folder, const DirectoryEntry& entry);
+bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out);
 
 }  // namespace brenwick

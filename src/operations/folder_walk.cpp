@@ -1,8 +1,8 @@
-#include "cli/folder_walk.h"
+#include "operations/folder_walk.h"
 
 #include <cstring>
 
-#include "platform/console.h"
+#include "platform/output_sink.h"
 #include "platform/path.h"
 
 namespace brenwick {
@@ -21,18 +21,19 @@ bool FolderFitsPattern(const char* folder) {
   return std::strlen(folder) + PatternSuffixLength < PathSize;
 }
 
-std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first) {
+std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first,
+                                                     OutputSink& out) {
   if (!FolderFitsPattern(folder)) {
-    Print("Folder path too long (more than %ld characters), not read: %s\n",
+    out.Print("Folder path too long (more than %ld characters), not read: %s\n",
           static_cast<long>(PathSize - 1 - PatternSuffixLength), folder);
     return nullptr;
   }
   return OpenDirectory(folder, first);
 }
 
-bool EntryPath(char* out, const char* folder, const DirectoryEntry& entry) {
-  if (JoinPath(out, PathSize, folder, entry.name.c_str())) return true;
-  Print("Message path too long (more than %ld characters), skipped: %s\n",
+bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out) {
+  if (JoinPath(path, PathSize, folder, entry.name.c_str())) return true;
+  out.Print("Message path too long (more than %ld characters), skipped: %s\n",
         static_cast<long>(PathSize - 1), entry.name.c_str());
   return false;
 }

@@ -1,5 +1,5 @@
-// Test support: a fresh folder per test, file helpers, and the console text
-// with its timing figures masked.
+// Test support: a fresh folder per use, whole-file reads and writes, and the
+// console text with its timing figures masked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +13,14 @@
 namespace brenwick::testing_support {
 
 // A folder of its own for the running test, emptied before and removed after.
+// Named after the test and numbered, so that one test may make several.
 class ScratchFolder {
  public:
   ScratchFolder() {
+    static int made = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("brenwick-") + info->test_suite_name() + "-" + info->name();
+    std::string name = std::string("brenwick-") + info->test_suite_name() + "-" + info->name() +
+                       "-" + std::to_string(++made);
     for (char& c : name) {
       if (c == '/') c = '-';
     }
@@ -39,12 +42,14 @@ class ScratchFolder {
   std::filesystem::path folder_;
 };
 
-inline std::string ReadBytes(const std::string& path) {
+// The whole content of a file; empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
+// Makes the file hold exactly bytes.
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 

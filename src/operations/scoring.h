@@ -7,26 +7,31 @@
 
 namespace brenwick {
 
+struct OperationContext;
 struct ParsedMessage;
 struct TokenDictionary;
 
 // Size of the result text buffer the commands pass.
 inline constexpr size_t ResultTextSize = 1024;
 
-// Reads, tokenizes and scores the message at path and leaves the result text
+// Reads, tokenizes and scores the message at path, combining by the context's
+// calculation mode, and leaves the result text
 // ("<RESULT><WC>..</WC><WF>..</WF><SV>..</SV><CV>..</CV><SP>..</SP></RESULT>",
-// or "<RESULT>FAIL</RESULT>" when the file cannot be read) in result. Returns 1.
-int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result,
-                 size_t resultSize);
+// or "<RESULT>FAIL</RESULT>" when the file cannot be read) in result. A
+// dictionary that is not loaded finds no token and prints no method line.
+// Returns 1.
+int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result, size_t resultSize,
+                 const OperationContext& context);
 
 // The same with a message record the caller owns and reuses.
 int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
-                 char* result, size_t resultSize);
+                 char* result, size_t resultSize, const OperationContext& context);
 
 // Scores every message file of folder, printing one line per file, the ten
 // bands and the summary. Returns the number of files verified (0 when the
 // folder cannot be enumerated, with nothing printed).
-int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder);
+int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
+                     const OperationContext& context);
 
 // Copies the text between the first openTag of text (the start of text when
 // openTag is empty) and the next closeTag into out, and returns the position

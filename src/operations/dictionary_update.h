@@ -3,6 +3,7 @@
 
 namespace brenwick {
 
+struct OperationContext;
 struct TokenDictionary;
 
 // Sets the dictionary's path and loads the file there, printing the load's
@@ -11,6 +12,7 @@ struct TokenDictionary;
 // put an empty dictionary over one that may be good (unreadable, a folder,
 // damaged). A file that does not exist yet opens as an empty dictionary.
 // `command` names the command in the refusal ("Prune", "Merge").
-bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, const char* command);
+bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, const char* command,
+                             const OperationContext& context);
 
 }  // namespace brenwick

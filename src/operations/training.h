@@ -7,6 +7,7 @@
 
 namespace brenwick {
 
+struct OperationContext;
 struct TokenDictionary;
 
 // Entries of folder that training would read: not a plain folder, name not
@@ -15,14 +16,17 @@ int32_t CountFolderEntries(const char* folder);
 
 // The proportional walk over both folders, printing one progress line per
 // pass. Returns 1.
-int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder);
+int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
+                     const OperationContext& context);
 
 // Builds a new dictionary at dictionaryPath from the two folders, purges,
 // saves and releases it, and prints the summary. Returns 1.
-int CreateDictionary(const char* spamFolder, const char* hamFolder, const char* dictionaryPath);
+int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
+                     const char* dictionaryPath, const OperationContext& context);
 
 // Trains the two folders into the dictionary at dictionaryPath and saves it.
 // Returns 1.
-int MergeDictionary(const char* spamFolder, const char* hamFolder, const char* dictionaryPath);
+int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
+                    const char* dictionaryPath, const OperationContext& context);
 
 }  // namespace brenwick

@@ -1,0 +1,38 @@
+// What a command that works on a dictionary builds for its operation: the
+// dictionary itself, the file store, the clock and the context tying them to
+// the settings and the console.
+#pragma once
+
+#include <memory>
+
+#include "dictionary/token_dictionary.h"
+#include "operations/operation_context.h"
+#include "platform/clock.h"
+#include "storage/storage_selection.h"
+#include "storage/xml_parser_version.h"
+
+namespace brenwick {
+
+struct FilterSettings;
+
+class CommandRun {
+ public:
+  CommandRun(const FilterSettings& settings, OutputSink& out)
+      : dictionary_(std::make_unique<TokenDictionary>()),
+        store_(ReadXmlParserVersion(), clock_),
+        context_{store_, settings, clock_, out} {}
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+
+  TokenDictionary& Dictionary() { return *dictionary_; }
+  const OperationContext& Context() const { return context_; }
+
+ private:
+  // The table is large: on the heap.
+  std::unique_ptr<TokenDictionary> dictionary_;
+  SystemClock clock_;
+  FileDictionaryStore store_;
+  OperationContext context_;
+};
+
+}  // namespace brenwick

@@ -1,0 +1,24 @@
+// What every operation works with besides its own arguments: where the
+// dictionary is kept, the settings of the run, the clock of the "Time Taken"
+// figures and the sink of the console text. The front end builds one per
+// run; tests and the tuning program build their own.
+#pragma once
+
+#include "dictionary/dictionary_store.h"
+
+namespace brenwick {
+
+class Clock;
+class OutputSink;
+struct FilterSettings;
+
+struct OperationContext {
+  DictionaryStore& store;
+  const FilterSettings& settings;
+  Clock& clock;
+  OutputSink& out;
+
+  DictionaryContext ForDictionary() const { return {store, settings, out}; }
+};
+
+}  // namespace brenwick

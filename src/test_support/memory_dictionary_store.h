@@ -1,0 +1,48 @@
+// Test support: a dictionary store in memory. A save keeps a copy of the
+// dictionary (its message counts and in-use entries, in slot order) under its
+// path; an open loads that copy back, or an empty dictionary when nothing is
+// kept there. It prints the frame lines of an open and, for a save it is told
+// to fail, one line; nothing else.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary_store.h"
+
+namespace brenwick::testing_support {
+
+struct StoredEntry {
+  std::string text;
+  int32_t spamCount = 0;
+  int32_t hamCount = 0;
+  bool operator==(const StoredEntry&) const = default;
+};
+
+struct StoredDictionary {
+  int32_t spamMessages = 0;
+  int32_t hamMessages = 0;
+  std::vector<StoredEntry> entries;
+};
+
+class MemoryDictionaryStore : public DictionaryStore {
+ public:
+  int Open(TokenDictionary& dictionary, const char* path, OutputSink& out) override;
+  int Save(TokenDictionary& dictionary, OutputSink& out) override;
+
+  // What is kept under path; null when nothing is.
+  const StoredDictionary* Stored(const std::string& path) const;
+  void Store(const std::string& path, StoredDictionary dictionary);
+  // Saves fail (and say so) while set.
+  void FailSaves(bool fail) { failSaves_ = fail; }
+  int32_t Saves() const { return saves_; }
+
+ private:
+  std::map<std::string, StoredDictionary> kept_;
+  bool failSaves_ = false;
+  int32_t saves_ = 0;
+};
+
+}  // namespace brenwick::testing_support
