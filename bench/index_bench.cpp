@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
 
 namespace {
 
@@ -28,24 +29,33 @@ std::vector<std::string> MakeTokens(bool sorted) {
   return tokens;
 }
 
+// Releases keep nothing: the settings' training mode is 0, so no save is asked for.
+class NoStore : public brenwick::DictionaryStore {
+ public:
+  int Open(brenwick::TokenDictionary&, const char*, brenwick::OutputSink&) override { return 0; }
+  int Save(brenwick::TokenDictionary&, brenwick::OutputSink&) override { return 0; }
+};
+
 // Loads every token with AddLoadedEntry, looks each up once, releases.
 void LoadLookUpRelease(benchmark::State& state) {
   const bool sorted = state.range(0) == 1;
   const std::vector<std::string> tokens = MakeTokens(sorted);
   auto dictionary = std::make_unique<brenwick::TokenDictionary>();
+  NoStore store;
+  const brenwick::FilterSettings settings;
   for (auto _ : state) {
-    brenwick::ConsoleCapture capture;  // the release listing stays in memory
+    brenwick::StringSink listing;  // the release listing stays in memory
     brenwick::InitDictionary(*dictionary);
     for (const std::string& token : tokens) {
       brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()),
-                               1, 2);
+                               1, 2, listing);
     }
     int64_t found = 0;
     for (const std::string& token : tokens) {
       found += brenwick::IndexFind(dictionary->indexRoot, token) >= 0;
     }
     benchmark::DoNotOptimize(found);
-    brenwick::ReleaseDictionary(*dictionary);
+    brenwick::ReleaseDictionary(*dictionary, {store, settings, listing});
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
   state.SetLabel(sorted ? "sorted" : "random");
@@ -60,14 +70,14 @@ void Release(benchmark::State& state) {
   auto dictionary = std::make_unique<brenwick::TokenDictionary>();
   for (auto _ : state) {
     state.PauseTiming();
+    brenwick::StringSink listing;
     brenwick::InitDictionary(*dictionary);
     for (const std::string& token : tokens) {
       brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()),
-                               1, 2);
+                               1, 2, listing);
     }
-    brenwick::ConsoleCapture capture;
     state.ResumeTiming();
-    brenwick::IndexRelease(dictionary->indexRoot);
+    brenwick::IndexRelease(dictionary->indexRoot, listing);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
   state.SetLabel(sorted ? "sorted" : "random");

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "classifier/score_result.h"
-#include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
@@ -91,18 +89,16 @@ BENCHMARK(ReadFilesOnly)->Unit(benchmark::kMillisecond);
 void ReadAndTokenize(benchmark::State& state) {
   if (!Ready(state)) return;
   auto message = std::make_unique<ParsedMessage>();
-  auto dictionary = std::make_unique<TokenDictionary>();
-  dictionary->groupLimit = 1;
-  ScoreResult result;
+  WordGrouping grouping{1, 0};
   for (auto _ : state) {
     for (const std::string& path : TheCorpus().paths) {
       std::strcpy(message->path, path.c_str());
-      ReadMessage(*message);
+      ReadMessage(*message, true);
       if (state.range(0) == 1) {
         message->tokenCount = 0;
-        TokenizeForTraining(*message, *dictionary);
+        TokenizeForTraining(*message, grouping);
       } else if (state.range(0) == 2) {
-        TokenizeForScoring(*message, *dictionary, result);
+        TokenizeForScoring(*message, grouping);
       }
       ReleaseTokenList(*message);
       benchmark::DoNotOptimize(message->tokenCount);
@@ -116,15 +112,14 @@ BENCHMARK(ReadAndTokenize)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 void ReadAndTokenizeInMemory(benchmark::State& state) {
   if (!Ready(state)) return;
   auto message = std::make_unique<ParsedMessage>();
-  auto dictionary = std::make_unique<TokenDictionary>();
-  dictionary->groupLimit = 1;
+  WordGrouping grouping{1, 0};
   for (auto _ : state) {
     for (const std::string& content : TheCorpus().contents) {
       LineReader reader{std::string_view(content)};
       ReadMessageLines(reader, *message, true);
       if (state.range(0) == 1) {
         message->tokenCount = 0;
-        TokenizeForTraining(*message, *dictionary);
+        TokenizeForTraining(*message, grouping);
         ReleaseTokenList(*message);
       }
       benchmark::DoNotOptimize(message->textLength);
@@ -138,8 +133,7 @@ BENCHMARK(ReadAndTokenizeInMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 void TokenizeOnly(benchmark::State& state) {
   if (!Ready(state)) return;
   auto message = std::make_unique<ParsedMessage>();
-  auto dictionary = std::make_unique<TokenDictionary>();
-  dictionary->groupLimit = 1;
+  WordGrouping grouping{1, 0};
   std::vector<std::string> texts;
   for (const std::string& content : TheCorpus().contents) {
     LineReader reader{std::string_view(content)};
@@ -151,7 +145,7 @@ void TokenizeOnly(benchmark::State& state) {
       std::memcpy(message->messageText, text.c_str(), text.size() + 1);
       message->textLength = static_cast<int32_t>(text.size());
       message->tokenCount = 0;
-      TokenizeForTraining(*message, *dictionary);
+      TokenizeForTraining(*message, grouping);
       ReleaseTokenList(*message);
       benchmark::DoNotOptimize(message->tokenCount);
     }

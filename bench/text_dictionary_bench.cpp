@@ -10,7 +10,9 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/clock.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/text_dictionary.h"
 
@@ -19,6 +21,17 @@ namespace {
 namespace fs = std::filesystem;
 using brenwick::TokenDictionary;
 
+// Output of every step goes nowhere.
+brenwick::NullSink quiet;
+brenwick::SystemClock clock;
+
+// Frees the dictionary's texts and index.
+void Release(TokenDictionary& dictionary) {
+  brenwick::FileDictionaryStore store(3, clock);
+  const brenwick::FilterSettings settings;
+  brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
+}
+
 // A file of DictionaryCapacity distinct tokens of 3 to 20 letters, in random
 // order, with counts as training gives them.
 std::string MakeFile() {
@@ -26,9 +39,8 @@ std::string MakeFile() {
   fs::create_directories(folder);
   const std::string path = (folder / "dict.txt").string();
   auto dictionary = std::make_unique<TokenDictionary>();
-  brenwick::ConsoleCapture capture;
   brenwick::ResetDictionary(*dictionary);
-  brenwick::SetDictionaryPath(*dictionary, path.c_str());
+  brenwick::SetDictionaryPath(*dictionary, path.c_str(), quiet);
   dictionary->spamMessages = 3000;
   dictionary->hamMessages = 2500;
   std::mt19937 random(7);
@@ -37,10 +49,10 @@ std::string MakeFile() {
     const int length = 3 + static_cast<int>(random() % 18);
     for (int i = 0; i < length; ++i) text[i] = static_cast<char>('a' + random() % 26);
     brenwick::AddLoadedEntry(*dictionary, text, length, static_cast<int32_t>(random() % 500),
-                             static_cast<int32_t>(random() % 500));
+                             static_cast<int32_t>(random() % 500), quiet);
   }
-  brenwick::SaveTextDictionary(*dictionary);
-  brenwick::ReleaseDictionary(*dictionary);
+  brenwick::SaveTextDictionary(*dictionary, quiet);
+  Release(*dictionary);
   return path;
 }
 
@@ -51,13 +63,12 @@ const std::string& FilePath() {
 
 void LoadText(benchmark::State& state) {
   auto dictionary = std::make_unique<TokenDictionary>();
-  brenwick::SetDictionaryPath(*dictionary, FilePath().c_str());
+  brenwick::SetDictionaryPath(*dictionary, FilePath().c_str(), quiet);
   for (auto _ : state) {
-    brenwick::ConsoleCapture capture;
-    brenwick::InitDictionary(*dictionary);
-    brenwick::LoadTextDictionary(*dictionary);
+      brenwick::InitDictionary(*dictionary);
+    brenwick::LoadTextDictionary(*dictionary, clock, quiet);
     state.PauseTiming();
-    brenwick::ReleaseDictionary(*dictionary);
+    Release(*dictionary);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * brenwick::DictionaryCapacity);
@@ -68,11 +79,10 @@ BENCHMARK(LoadText)->Unit(benchmark::kMillisecond);
 // Loads the file once; the dictionary is then saved or formatted repeatedly.
 std::unique_ptr<TokenDictionary> Loaded(const std::string& path) {
   auto dictionary = std::make_unique<TokenDictionary>();
-  brenwick::ConsoleCapture capture;
-  brenwick::SetDictionaryPath(*dictionary, FilePath().c_str());
+  brenwick::SetDictionaryPath(*dictionary, FilePath().c_str(), quiet);
   brenwick::InitDictionary(*dictionary);
-  brenwick::LoadTextDictionary(*dictionary);
-  brenwick::SetDictionaryPath(*dictionary, path.c_str());
+  brenwick::LoadTextDictionary(*dictionary, clock, quiet);
+  brenwick::SetDictionaryPath(*dictionary, path.c_str(), quiet);
   return dictionary;
 }
 
@@ -80,7 +90,7 @@ void SaveText(benchmark::State& state) {
   const std::string path = FilePath() + ".saved";
   auto dictionary = Loaded(path);
   for (auto _ : state) {
-    if (brenwick::SaveTextDictionary(*dictionary) != 1) state.SkipWithError("save failed");
+    if (brenwick::SaveTextDictionary(*dictionary, quiet) != 1) state.SkipWithError("save failed");
   }
   state.SetItemsProcessed(state.iterations() * brenwick::DictionaryCapacity);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/clock.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
+#include "storage/storage_selection.h"
 #include "storage/xml_dictionary.h"
-#include "storage/xml_parser_version.h"
 
 namespace brenwick {
 namespace {
@@ -22,6 +24,17 @@ std::string BenchPath() {
       .string();
 }
 
+constexpr int32_t ParserVersion = 3;
+
+// Frees the dictionary's texts and index, listing nothing.
+void Release(TokenDictionary& dictionary) {
+  NullSink quiet;
+  SystemClock clock;
+  FileDictionaryStore store(ParserVersion, clock);
+  const FilterSettings settings;
+  ReleaseDictionary(dictionary, {store, settings, quiet});
+}
+
 // Tokens like a tokenizer's: 3 to 14 letters and digits, counts 0 to 40.
 void Fill(TokenDictionary& dictionary) {
   ResetDictionary(dictionary);
@@ -29,25 +42,25 @@ void Fill(TokenDictionary& dictionary) {
   dictionary.spamMessages = 3000;
   uint64_t state = 88172645463325252ull;
   char token[16];
+  NullSink quiet;
   while (dictionary.slotsUsed < DictionaryCapacity) {
     state ^= state << 13, state ^= state >> 7, state ^= state << 17;
     const int length = 3 + static_cast<int>(state % 12);
     for (int i = 0; i < length; ++i)
       token[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[(state >> (i * 5)) % 36];
     AddLoadedEntry(dictionary, token, length, static_cast<int32_t>(state % 41),
-                   static_cast<int32_t>((state >> 8) % 41) + 3);
+                   static_cast<int32_t>((state >> 8) % 41) + 3, quiet);
   }
 }
 
 void BM_SaveXmlDictionary(benchmark::State& state) {
-  XmlParserVersion = 3;
   auto dictionary = std::make_unique<TokenDictionary>();
   Fill(*dictionary);
   const std::string path = BenchPath();
   std::strcpy(dictionary->path, path.c_str());
+  NullSink quiet;
   for (auto _ : state) {
-    ConsoleCapture quiet;
-    benchmark::DoNotOptimize(SaveXmlDictionary(*dictionary));
+    benchmark::DoNotOptimize(SaveXmlDictionary(*dictionary, ParserVersion, quiet));
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
@@ -55,22 +68,18 @@ void BM_SaveXmlDictionary(benchmark::State& state) {
 BENCHMARK(BM_SaveXmlDictionary)->Unit(benchmark::kMillisecond);
 
 void BM_LoadXmlDictionary(benchmark::State& state) {
-  XmlParserVersion = 3;
   auto dictionary = std::make_unique<TokenDictionary>();
   Fill(*dictionary);
   const std::string path = BenchPath();
   std::strcpy(dictionary->path, path.c_str());
-  {
-    ConsoleCapture quiet;
-    SaveXmlDictionary(*dictionary);
-    ReleaseDictionary(*dictionary);
-  }
+  NullSink quiet;
+  SaveXmlDictionary(*dictionary, ParserVersion, quiet);
+  Release(*dictionary);
   for (auto _ : state) {
-    ConsoleCapture quiet;
     InitDictionary(*dictionary);
-    benchmark::DoNotOptimize(LoadXmlDictionary(*dictionary));
+    benchmark::DoNotOptimize(LoadXmlDictionary(*dictionary, ParserVersion, quiet));
     state.PauseTiming();
-    ReleaseDictionary(*dictionary);
+    Release(*dictionary);
     state.ResumeTiming();
   }
   state.counters["tokens"] = DictionaryCapacity;

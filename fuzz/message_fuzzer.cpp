@@ -8,8 +8,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "classifier/score_result.h"
-#include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
@@ -35,7 +33,6 @@ void CheckList(const ParsedMessage& message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* message = new ParsedMessage;
-  static auto* dictionary = new TokenDictionary;
   const std::string_view content(reinterpret_cast<const char*>(data), size);
 
   for (const bool stripHtml : {true, false}) {
@@ -47,18 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Vary the word grouping with the input: joined first groups included.
-    dictionary->groupLimit = static_cast<int32_t>(size % 3);
-    dictionary->groupCount = static_cast<int32_t>(size / 3 % 2);
+    WordGrouping grouping{static_cast<int32_t>(size % 3), static_cast<int32_t>(size / 3 % 2)};
     message->tokenCount = 0;
     message->tokenClass = stripHtml ? 1 : 0;
-    TokenizeForTraining(*message, *dictionary);
+    TokenizeForTraining(*message, grouping);
     CheckList(*message);
     ReleaseTokenList(*message);
 
-    ScoreResult result;
-    TokenizeForScoring(*message, *dictionary, result);
+    const int32_t wordCount = TokenizeForScoring(*message, grouping);
     CheckList(*message);
-    if (result.wordCount < message->tokenCount) std::abort();
+    if (wordCount < message->tokenCount) std::abort();
     ReleaseTokenList(*message);
   }
   return 0;

@@ -13,7 +13,10 @@
 
 #include "dictionary/token_dictionary.h"
 #include "message/line_reader.h"
-#include "platform/console.h"
+#include "platform/clock.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
+#include "storage/storage_selection.h"
 #include "storage/text_dictionary.h"
 
 namespace {
@@ -41,12 +44,22 @@ Snapshot Take(const TokenDictionary& dictionary) {
 }
 
 // Reads bytes into the emptied dictionary.
+brenwick::NullSink quiet;
+
+// Frees the dictionary's texts and index.
+void Release(TokenDictionary& dictionary) {
+  brenwick::SystemClock clock;
+  brenwick::FileDictionaryStore store(3, clock);
+  const brenwick::FilterSettings settings;
+  brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
+}
+
 void Read(TokenDictionary& dictionary, const void* bytes, size_t size) {
   brenwick::InitDictionary(dictionary);
   // fmemopen refuses an empty buffer; a reader without a file reads nothing.
   std::FILE* file = size > 0 ? fmemopen(const_cast<void*>(bytes), size, "rb") : nullptr;
   auto reader = std::make_unique<brenwick::LineReader>(file);
-  brenwick::ReadTextDictionary(dictionary, *reader);
+  brenwick::ReadTextDictionary(dictionary, *reader, quiet);
   if (file != nullptr) std::fclose(file);
 }
 
@@ -67,16 +80,15 @@ std::string Write(const TokenDictionary& dictionary) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The table is large; one for the whole run, emptied for every input.
   static TokenDictionary* dictionary = new TokenDictionary;
-  brenwick::ConsoleCapture capture;
 
   Read(*dictionary, data, size);
   const Snapshot first = Take(*dictionary);
   const std::string saved = Write(*dictionary);
-  brenwick::ReleaseDictionary(*dictionary);
+  Release(*dictionary);
 
   Read(*dictionary, saved.data(), saved.size());
   if (!(Take(*dictionary) == first)) std::abort();
   if (Write(*dictionary) != saved) std::abort();
-  brenwick::ReleaseDictionary(*dictionary);
+  Release(*dictionary);
   return 0;
 }

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/console.h"
+#include "platform/clock.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
+#include "storage/storage_selection.h"
 #include "storage/xml_dictionary.h"
-#include "storage/xml_parser_version.h"
 
 namespace {
 
@@ -33,23 +35,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace brenwick;
   static const std::string input = ScratchPath("input.xml");
   static const std::string output = ScratchPath("output.xml");
-  XmlParserVersion = 3;
+  constexpr int32_t version = 3;
   if (std::FILE* file = std::fopen(input.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
   }
-  TokenDictionary& dictionary = Dictionary();
-  ConsoleCapture quiet;
-  InitDictionary(dictionary);
-  std::strcpy(dictionary.path, input.c_str());
-  LoadXmlDictionary(dictionary);
+  // The table is large; one for the whole run, emptied for every input.
+  static TokenDictionary* dictionary = new TokenDictionary;
+  NullSink quiet;
+  SystemClock clock;
+  FileDictionaryStore store(version, clock);
+  const FilterSettings settings;
+  const DictionaryContext context{store, settings, quiet};
+  InitDictionary(*dictionary);
+  std::strcpy(dictionary->path, input.c_str());
+  LoadXmlDictionary(*dictionary, version, quiet);
 
-  std::strcpy(dictionary.path, output.c_str());
-  if (SaveXmlDictionary(dictionary) != 1) std::abort();
-  const int32_t saved = dictionary.slotsUsed;
-  ReleaseDictionary(dictionary);
-  InitDictionary(dictionary);
-  if (LoadXmlDictionary(dictionary) != 1 || dictionary.slotsUsed > saved) std::abort();
-  ReleaseDictionary(dictionary);
+  std::strcpy(dictionary->path, output.c_str());
+  if (SaveXmlDictionary(*dictionary, version, quiet) != 1) std::abort();
+  const int32_t saved = dictionary->slotsUsed;
+  ReleaseDictionary(*dictionary, context);
+  InitDictionary(*dictionary);
+  if (LoadXmlDictionary(*dictionary, version, quiet) != 1 || dictionary->slotsUsed > saved) {
+    std::abort();
+  }
+  ReleaseDictionary(*dictionary, context);
   return 0;
 }

@@ -1,10 +1,11 @@
 // What a command that works on a dictionary builds for its operation: the
-// dictionary itself, the file store, the clock and the context tying them to
-// the settings and the console.
+// dictionary itself, the file store, the clock, and the context tying them to
+// the run's settings and console.
 #pragma once
 
 #include <memory>
 
+#include "cli/commands.h"
 #include "dictionary/token_dictionary.h"
 #include "operations/operation_context.h"
 #include "platform/clock.h"
@@ -13,14 +14,16 @@
 
 namespace brenwick {
 
-struct FilterSettings;
-
 class CommandRun {
  public:
-  CommandRun(const FilterSettings& settings, OutputSink& out)
+  // The settings of the context are the environment's, unless the command
+  // passes others (which must outlive the run).
+  explicit CommandRun(const CommandEnvironment& environment)
+      : CommandRun(environment, environment.settings) {}
+  CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
-        store_(ReadXmlParserVersion(), clock_),
-        context_{store_, settings, clock_, out} {}
+        store_(ReadXmlParserVersion(environment.registry), clock_),
+        context_{store_, settings, clock_, environment.out} {}
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;
 

@@ -1,28 +1,37 @@
 // The seven commands. Each receives the whole argument vector, whose length
-// the front end has already checked, and the run's settings and console; it
-// prints its first line and hands the work to its operation.
+// the front end has already checked, and what the front end built for the
+// run; it prints its first line and hands the work to its operation.
 #pragma once
 
 namespace brenwick {
 
 class OutputSink;
+class Registry;
 struct FilterSettings;
 
-using CommandHandler = void (*)(char** argv, const FilterSettings& settings, OutputSink& out);
+// What every command is given besides its arguments.
+struct CommandEnvironment {
+  // Read from the registry once, at start-up.
+  const FilterSettings& settings;
+  Registry& registry;
+  OutputSink& out;
+};
+
+using CommandHandler = void (*)(char** argv, const CommandEnvironment& environment);
 
 // -s dictionary message
-void RunScoreCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunScoreCommand(char** argv, const CommandEnvironment& environment);
 // -v dictionary messagepath
-void RunVerifyCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunVerifyCommand(char** argv, const CommandEnvironment& environment);
 // -c dictionary spampath hampath
-void RunCreateCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunCreateCommand(char** argv, const CommandEnvironment& environment);
 // -m dictionary spampath hampath
-void RunMergeCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunMergeCommand(char** argv, const CommandEnvironment& environment);
 // -r
-void RunReloadCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunReloadCommand(char** argv, const CommandEnvironment& environment);
 // -w
-void RunSaveCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunSaveCommand(char** argv, const CommandEnvironment& environment);
 // -p dictionary
-void RunPruneCommand(char** argv, const FilterSettings& settings, OutputSink& out);
+void RunPruneCommand(char** argv, const CommandEnvironment& environment);
 
 }  // namespace brenwick

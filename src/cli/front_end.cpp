@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "platform/com.h"
 #include "platform/output_sink.h"
+#include "platform/registry.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -52,11 +53,13 @@ int RunFrontEnd(int argc, char** argv, OutputSink& out) {
     return ExitValue;
   }
   ComInitialize();
-  const FilterSettings settings = ReadFilterSettings();
+  MachineRegistry registry;
+  const FilterSettings settings = ReadFilterSettings(registry);
+  const CommandEnvironment environment{settings, registry, out};
   for (const Command& command : Commands) {
     // A whole-string comparison: "-s" matches neither "-S" nor "-sx" nor "--s".
     if (std::strcmp(argv[1], command.option) == 0 && argc == command.argumentCount) {
-      command.run(argv, settings, out);
+      command.run(argv, environment);
       ComUninitialize();
       return ExitValue;
     }

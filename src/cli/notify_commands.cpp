@@ -4,14 +4,14 @@
 
 namespace brenwick {
 
-void RunReloadCommand(char**, const FilterSettings&, OutputSink& out) {
-  out.PrintText("Notifying clients to reload\n");
-  NotifyReload(out);
+void RunReloadCommand(char**, const CommandEnvironment& environment) {
+  environment.out.PrintText("Notifying clients to reload\n");
+  NotifyReload(environment.registry, environment.out);
 }
 
-void RunSaveCommand(char**, const FilterSettings&, OutputSink& out) {
-  out.PrintText("Notifying MTA to save out current dictionary\n");
-  NotifySave(out);
+void RunSaveCommand(char**, const CommandEnvironment& environment) {
+  environment.out.PrintText("Notifying MTA to save out current dictionary\n");
+  NotifySave(environment.registry, environment.out);
 }
 
 }  // namespace brenwick

@@ -6,26 +6,27 @@
 
 namespace brenwick {
 
-void RunScoreCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
-  out.Print("Testing %s against dictionary %s\n", argv[3], argv[2]);
-  CommandRun run(settings, out);
-  run.Context().store.Open(run.Dictionary(), argv[2], out);
+void RunScoreCommand(char** argv, const CommandEnvironment& environment) {
+  environment.out.Print("Testing %s against dictionary %s\n", argv[3], argv[2]);
+  CommandRun run(environment);
+  const OperationContext& context = run.Context();
+  context.store.Open(run.Dictionary(), argv[2], context.out);
   char result[ResultTextSize];
-  ScoreMessage(run.Dictionary(), argv[3], result, sizeof result, run.Context());
-  out.Print("Result=%s\n", result);
-  CloseDictionary(run.Dictionary(), run.Context().ForDictionary());
+  ScoreMessage(run.Dictionary(), argv[3], result, sizeof result, context);
+  context.out.Print("Result=%s\n", result);
+  CloseDictionary(run.Dictionary(), context.ForDictionary());
 }
 
-void RunVerifyCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
-  out.Print("Verify %s against directory =%s\n", argv[2], argv[3]);
-  CommandRun loading(settings, out);
-  loading.Context().store.Open(loading.Dictionary(), argv[2], out);
-  // The verify takes the calculation mode afresh from the registry, after the load.
-  FilterSettings verifying = settings;
-  verifying.calculationMode = ReadCalculationMode();
-  const OperationContext context{loading.Context().store, verifying, loading.Context().clock, out};
-  VerifyFolder(loading.Dictionary(), argv[3], context);
-  CloseDictionary(loading.Dictionary(), context.ForDictionary());
+void RunVerifyCommand(char** argv, const CommandEnvironment& environment) {
+  environment.out.Print("Verify %s against directory =%s\n", argv[2], argv[3]);
+  // The verify takes the calculation mode afresh from the registry.
+  FilterSettings settings = environment.settings;
+  settings.calculationMode = ReadCalculationMode(environment.registry);
+  CommandRun run(environment, settings);
+  const OperationContext& context = run.Context();
+  context.store.Open(run.Dictionary(), argv[2], context.out);
+  VerifyFolder(run.Dictionary(), argv[3], context);
+  CloseDictionary(run.Dictionary(), context.ForDictionary());
 }
 
 }  // namespace brenwick

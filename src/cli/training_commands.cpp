@@ -6,21 +6,21 @@
 
 namespace brenwick {
 
-void RunCreateCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
-  out.Print("Creating %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
-  CommandRun run(settings, out);
+void RunCreateCommand(char** argv, const CommandEnvironment& environment) {
+  environment.out.Print("Creating %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
+  CommandRun run(environment);
   CreateDictionary(run.Dictionary(), argv[3], argv[4], argv[2], run.Context());
 }
 
-void RunMergeCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
-  out.Print("Merge %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
-  CommandRun run(settings, out);
+void RunMergeCommand(char** argv, const CommandEnvironment& environment) {
+  environment.out.Print("Merge %s from Spam=%s and NoSpam=%s\n", argv[2], argv[3], argv[4]);
+  CommandRun run(environment);
   MergeDictionary(run.Dictionary(), argv[3], argv[4], argv[2], run.Context());
 }
 
-void RunPruneCommand(char** argv, const FilterSettings& settings, OutputSink& out) {
-  out.Print("Prune %s \n", argv[2]);
-  CommandRun run(settings, out);
+void RunPruneCommand(char** argv, const CommandEnvironment& environment) {
+  environment.out.Print("Prune %s \n", argv[2]);
+  CommandRun run(environment);
   PruneDictionary(run.Dictionary(), argv[2], run.Context());
 }
 

@@ -9,9 +9,8 @@ namespace {
 // Sets flag to 1 under the filter's key. The filter reads the flag and never
 // hears from us otherwise, so a write that fails must be said: without the
 // line, the run would look exactly like one whose request was made.
-void LeaveRequest(const char* flag, OutputSink& out) {
-  const RegistryStatus status =
-      TryWriteRegistryDword(RegistryRoot::LocalMachine, FilterKeyPath, flag, 1);
+void LeaveRequest(Registry& registry, const char* flag, OutputSink& out) {
+  const RegistryStatus status = TryWriteRegistryDword(registry, FilterKeyPath, flag, 1);
   if (!status.Ok()) {
     out.Print("The request was not made: %s could not be set: %s\n", flag, status.text.c_str());
   }
@@ -19,11 +18,13 @@ void LeaveRequest(const char* flag, OutputSink& out) {
 
 }  // namespace
 
-int NotifyReload(OutputSink& out) {
-  LeaveRequest("Bayesian-Reload", out);
+int NotifyReload(Registry& registry, OutputSink& out) {
+  LeaveRequest(registry, "Bayesian-Reload", out);
   return 1;
 }
 
-void NotifySave(OutputSink& out) { LeaveRequest("Bayesian-Save", out); }
+void NotifySave(Registry& registry, OutputSink& out) {
+  LeaveRequest(registry, "Bayesian-Save", out);
+}
 
 }  // namespace brenwick

@@ -4,14 +4,15 @@
 namespace brenwick {
 
 class OutputSink;
+class Registry;
 
-// Sets "Bayesian-Reload" to 1 under the filter's key (creating the key), asking
-// the filter to reload all its dictionaries. A write that fails is reported
+// Sets "Bayesian-Reload" to 1 under the filter's key of registry (creating
+// the key), asking the filter to reload all its dictionaries. A write that fails is reported
 // in one line naming the flag and the reason. Returns 1.
-int NotifyReload(OutputSink& out);
+int NotifyReload(Registry& registry, OutputSink& out);
 
 // Sets "Bayesian-Save" to 1 under the filter's key, asking the transfer agent
 // to save the dictionary it is training; failures as for NotifyReload.
-void NotifySave(OutputSink& out);
+void NotifySave(Registry& registry, OutputSink& out);
 
 }  // namespace brenwick

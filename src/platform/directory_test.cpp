@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
@@ -13,6 +12,7 @@
 
 #include "platform/directory_listing.h"
 #include "platform/path.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
@@ -32,15 +32,15 @@ std::vector<std::string> List(const fs::path& folder, std::vector<uint32_t>* att
 }
 
 TEST(Directory, ListsDotsFirstThenNamesInNtfsOrder) {
-  const fs::path folder = fs::temp_directory_path() / "brenwick-directory-test";
-  fs::remove_all(folder);
+  const testing_support::ScratchFolder scratch;
+  const fs::path& folder = scratch.Folder();
   fs::create_directories(folder / "sub");
   fs::create_directories(folder / "Zsub");
   // Names that differ only in case cannot both exist on Windows: the order
   // of such names is NtfsOrderBreaksTiesByTheBytes' business.
   for (const char* name : {"10.txt", "9.txt", "Alpha.txt", "beta.TXT", "noext", "zeta.txt",
                            "_under.txt", "with space.txt", "b"}) {
-    std::ofstream(folder / name) << "x";
+    testing_support::WriteBytes(folder / name, "x");
   }
   std::vector<uint32_t> attributes;
   const std::vector<std::string> names = List(folder, &attributes);
@@ -60,7 +60,6 @@ TEST(Directory, ListsDotsFirstThenNamesInNtfsOrder) {
 
   std::vector<uint32_t> none;
   EXPECT_TRUE(List(folder / "missing", &none).empty());
-  fs::remove_all(folder);
 }
 
 TEST(Directory, NtfsOrderBreaksTiesByTheBytes) {

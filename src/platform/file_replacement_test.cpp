@@ -3,41 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
+
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+std::string Contents(const fs::path& path) { return testing_support::ReadBytes(path); }
+void Write(const fs::path& path, const std::string& text) { testing_support::WriteBytes(path, text); }
 
 class FileReplacementTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("brenwick-replacement-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // Names in the folder other than those given.
   size_t EntriesInFolder() const {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
   }
 
-  fs::path folder_;
+  testing_support::ScratchFolder scratch_;
+  const fs::path folder_ = scratch_.Folder();
 };
 
 TEST_F(FileReplacementTest, CommitReplacesTheFileAndLeavesNothingElse) {

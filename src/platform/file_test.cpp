@@ -7,14 +7,16 @@
 #include <filesystem>
 #include <string>
 
+#include "test_support/scratch_folder.h"
+
 namespace brenwick {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
-  const fs::path folder = fs::temp_directory_path() / "brenwick-file-test";
-  fs::create_directories(folder);
+  const testing_support::ScratchFolder scratch;
+  const fs::path& folder = scratch.Folder();
   EXPECT_EQ(OpenFile(folder.string().c_str(), "r"), nullptr);
 
   const std::string path = (folder / "bytes").string();
@@ -40,7 +42,6 @@ TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(size, -1);
   std::fclose(in);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
@@ -11,14 +12,13 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StatusOfPath, TellsMissingFromPresent) {
-  const fs::path folder = fs::temp_directory_path() / "brenwick-path-status";
-  fs::create_directories(folder);
-  std::ofstream(folder / "file") << "x";
+  const testing_support::ScratchFolder scratch;
+  const fs::path& folder = scratch.Folder();
+  testing_support::WriteBytes(folder / "file", "x");
   EXPECT_EQ(StatusOfPath((folder / "file").string().c_str()), PathStatus::Present);
   EXPECT_EQ(StatusOfPath(folder.string().c_str()), PathStatus::Present);
   EXPECT_EQ(StatusOfPath((folder / "none").string().c_str()), PathStatus::Missing);
   EXPECT_EQ(StatusOfPath((folder / "none" / "deeper").string().c_str()), PathStatus::Missing);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -139,4 +139,32 @@ RegistryStatus DeleteRegistryTree(RegistryRoot root, std::string_view path);
 // "HKEY_LOCAL_MACHINE" on Windows.
 std::string RegistryLocation();
 
+// The registry as the program reads its settings from it and leaves requests
+// in it: the machine's (MachineRegistry), or one in memory in tests. Only the
+// machine's root exists.
+class Registry {
+ public:
+  virtual ~Registry() = default;
+
+  // Reads value name of the existing key at path, with QueryRegistryValue's
+  // contract; NotFound when the key or the value is missing.
+  virtual RegistryStatus Read(std::string_view path, std::string_view name,
+                              std::span<std::byte> buffer, RegistryValueInfo& info) const = 0;
+
+  // Sets value name of the key at path, creating the key (and every key above
+  // it) when missing, to type and data.
+  virtual RegistryStatus Write(std::string_view path, std::string_view name, RegistryType type,
+                               std::span<const std::byte> data) = 0;
+};
+
+// The machine's registry: every call opens the key, does its one operation
+// and closes it again.
+class MachineRegistry final : public Registry {
+ public:
+  RegistryStatus Read(std::string_view path, std::string_view name, std::span<std::byte> buffer,
+                      RegistryValueInfo& info) const override;
+  RegistryStatus Write(std::string_view path, std::string_view name, RegistryType type,
+                       std::span<const std::byte> data) override;
+};
+
 }  // namespace brenwick

@@ -8,12 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
@@ -28,14 +27,8 @@ std::vector<std::byte> Dword(uint32_t value) {
           std::byte(value >> 24)};
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 RegistryStatus Write(std::string_view path, std::string_view name,
                      const std::vector<std::byte>& data) {
@@ -62,20 +55,15 @@ RegistryStatus Read(std::string_view path, std::string_view name, uint32_t& valu
 // Points the store at a fresh folder of its own for each test.
 class RegistryStore : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/brenwick-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    UseStore(folder_ / "registry.db");
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { UseStore(folder_ / "registry.db"); }
 
   void UseStore(const fs::path& path) {
     store_ = path;
     setenv("BRENWICK_REGISTRY", path.c_str(), 1);
   }
 
-  fs::path folder_;
+  testing_support::ScratchFolder scratch_;
+  const fs::path folder_ = scratch_.Folder();
   fs::path store_;
 };
 
@@ -108,7 +96,7 @@ TEST_F(RegistryStore, AMissingStoreReadsAsAnEmptyRegistryAndIsNotCreated) {
 }
 
 TEST_F(RegistryStore, AnEmptyFileIsAnEmptyStore) {
-  WriteFile(store_, "");
+  WriteBytes(store_, "");
   RegistryKey key;
   EXPECT_EQ(OpenRegistryKey(Root, KeyPath, key).code, RegistryCode::NotFound);
   ASSERT_TRUE(Write(KeyPath, "v", Dword(1)).Ok());
@@ -118,7 +106,7 @@ TEST_F(RegistryStore, AnEmptyFileIsAnEmptyStore) {
 
 TEST_F(RegistryStore, ADamagedStoreFailsWithoutHarmAndIsLeftAsItWas) {
   ASSERT_TRUE(Write(KeyPath, "v", Dword(1)).Ok());
-  const std::string good = ReadFile(store_);
+  const std::string good = ReadBytes(store_);
   ASSERT_GT(good.size(), 1024u);
   const struct {
     const char* what;
@@ -131,7 +119,7 @@ TEST_F(RegistryStore, ADamagedStoreFailsWithoutHarmAndIsLeftAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(store_, c.bytes);
+    WriteBytes(store_, c.bytes);
     uint32_t value = 0;
     const RegistryStatus read = Read(KeyPath, "v", value);
     EXPECT_FALSE(read.Ok());
@@ -139,12 +127,12 @@ TEST_F(RegistryStore, ADamagedStoreFailsWithoutHarmAndIsLeftAsItWas) {
     const RegistryStatus write = Write(KeyPath, "v", Dword(2));
     EXPECT_FALSE(write.Ok());
     EXPECT_NE(write.text.find(store_.string()), std::string::npos) << write.text;
-    EXPECT_EQ(ReadFile(store_), c.bytes);
+    EXPECT_EQ(ReadBytes(store_), c.bytes);
   }
 }
 
 TEST_F(RegistryStore, AFolderInTheWayIsReportedWithItsPathAndReason) {
-  WriteFile(folder_ / "file", "x");
+  WriteBytes(folder_ / "file", "x");
   UseStore(folder_ / "file" / "registry.db");
   RegistryStatus status = Write(KeyPath, "v", Dword(1));
   EXPECT_FALSE(status.Ok());

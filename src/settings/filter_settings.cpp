@@ -5,43 +5,45 @@
 namespace brenwick {
 namespace {
 
-int32_t ReadDwordSetting(const char* keyPath, const char* valueName, int32_t fallback) {
-  return ReadRegistryDword(keyPath, valueName).value_or(fallback);
+int32_t ReadDwordSetting(const Registry& registry, const char* keyPath, const char* valueName,
+                         int32_t fallback) {
+  return ReadRegistryDword(registry, keyPath, valueName).value_or(fallback);
 }
 
 }  // namespace
 
-int32_t ReadCalculationMode(const char* keyPath) {
-  return ReadDwordSetting(keyPath, "Bayesian Calculation Mode", DefaultCalculationMode);
+int32_t ReadCalculationMode(const Registry& registry, const char* keyPath) {
+  return ReadDwordSetting(registry, keyPath, "Bayesian Calculation Mode", DefaultCalculationMode);
 }
 
-int32_t ReadMinimumTokenCount(const char* keyPath) {
-  return ReadDwordSetting(keyPath, "Bayesian Minimum Token Count", DefaultMinimumTokenCount);
+int32_t ReadMinimumTokenCount(const Registry& registry, const char* keyPath) {
+  return ReadDwordSetting(registry, keyPath, "Bayesian Minimum Token Count", DefaultMinimumTokenCount);
 }
 
-int32_t ReadProcessHtml(const char* keyPath) {
-  return ReadDwordSetting(keyPath, "Bayesian Process HTML", DefaultProcessHtml);
+int32_t ReadProcessHtml(const Registry& registry, const char* keyPath) {
+  return ReadDwordSetting(registry, keyPath, "Bayesian Process HTML", DefaultProcessHtml);
 }
 
-int32_t ReadTrainingMode(const char* keyPath) {
-  return ReadDwordSetting(keyPath, "Bayesian Training Mode", DefaultTrainingMode);
+int32_t ReadTrainingMode(const Registry& registry, const char* keyPath) {
+  return ReadDwordSetting(registry, keyPath, "Bayesian Training Mode", DefaultTrainingMode);
 }
 
-double ReadPurgeSignificance(const char* keyPath) {
+double ReadPurgeSignificance(const Registry& registry, const char* keyPath) {
   char text[PurgeSignificanceTextSize];
-  if (ReadRegistryString(keyPath, "Bayesian Purge Significance", text, sizeof text) == 0) {
+  if (ReadRegistryString(registry, keyPath, "Bayesian Purge Significance", text, sizeof text) ==
+      0) {
     return DefaultPurgeSignificance;
   }
   return ParseLeadingDecimal(text);
 }
 
-FilterSettings ReadFilterSettings(const char* keyPath) {
+FilterSettings ReadFilterSettings(const Registry& registry, const char* keyPath) {
   FilterSettings settings;
-  settings.processHtml = ReadProcessHtml(keyPath);
-  settings.calculationMode = ReadCalculationMode(keyPath);
-  settings.purgeSignificance = ReadPurgeSignificance(keyPath);
-  settings.minimumTokenCount = ReadMinimumTokenCount(keyPath);
-  settings.trainingMode = ReadTrainingMode(keyPath);
+  settings.processHtml = ReadProcessHtml(registry, keyPath);
+  settings.calculationMode = ReadCalculationMode(registry, keyPath);
+  settings.purgeSignificance = ReadPurgeSignificance(registry, keyPath);
+  settings.minimumTokenCount = ReadMinimumTokenCount(registry, keyPath);
+  settings.trainingMode = ReadTrainingMode(registry, keyPath);
   return settings;
 }
 

@@ -34,20 +34,20 @@ struct FilterSettings {
   int32_t trainingMode = DefaultTrainingMode;
 };
 
-// One reader per registry-backed setting: the value stored under keyPath
-// (the filter's key unless a test names another), or the setting's default
-// when it cannot be read. The 32-bit settings are read with ReadRegistryDword,
+// One reader per registry-backed setting: the value stored in registry under
+// keyPath (the filter's key unless a test names another), or the setting's
+// default when it cannot be read. The 32-bit settings are read with ReadRegistryDword,
 // so a stored 0 is 0 and data longer than four bytes is absent.
-int32_t ReadCalculationMode(const char* keyPath = FilterKeyPath);
-int32_t ReadMinimumTokenCount(const char* keyPath = FilterKeyPath);
-int32_t ReadProcessHtml(const char* keyPath = FilterKeyPath);
-int32_t ReadTrainingMode(const char* keyPath = FilterKeyPath);
+int32_t ReadCalculationMode(const Registry& registry, const char* keyPath = FilterKeyPath);
+int32_t ReadMinimumTokenCount(const Registry& registry, const char* keyPath = FilterKeyPath);
+int32_t ReadProcessHtml(const Registry& registry, const char* keyPath = FilterKeyPath);
+int32_t ReadTrainingMode(const Registry& registry, const char* keyPath = FilterKeyPath);
 // The text value read with ReadRegistryString and converted by
 // ParseLeadingDecimal; an empty text gives 0.0, an absent one the default.
-double ReadPurgeSignificance(const char* keyPath = FilterKeyPath);
+double ReadPurgeSignificance(const Registry& registry, const char* keyPath = FilterKeyPath);
 
 // Reads processHtml, calculationMode, purgeSignificance, minimumTokenCount and
 // trainingMode, in this order; cleanseLimit is fixed.
-FilterSettings ReadFilterSettings(const char* keyPath = FilterKeyPath);
+FilterSettings ReadFilterSettings(const Registry& registry, const char* keyPath = FilterKeyPath);
 
 }  // namespace brenwick

@@ -4,15 +4,18 @@
 
 #include <string>
 
-#include "test_support/scratch_key.h"
+#include "test_support/memory_registry.h"
 
 namespace brenwick {
 namespace {
 
 using namespace std::string_literals;
 
-class FilterSettingsTest : public ScratchKeyTest {
+class FilterSettingsTest : public ::testing::Test {
  protected:
+  void Store(std::string_view name, RegistryType type, std::string_view data) {
+    registry_.Store(path_, name, type, data);
+  }
   void StoreDword(const char* name, uint32_t value) {
     const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
                            static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
@@ -21,6 +24,9 @@ class FilterSettingsTest : public ScratchKeyTest {
   void StoreText(const std::string& text) {
     Store("Bayesian Purge Significance", RegistryType::String, text + '\0');
   }
+
+  const std::string path_ = "SOFTWARE\\Settings";
+  testing_support::MemoryRegistry registry_;
 };
 
 void ExpectDefaults(const FilterSettings& settings) {
@@ -34,7 +40,7 @@ void ExpectDefaults(const FilterSettings& settings) {
 
 TEST_F(FilterSettingsTest, WithoutTheKeyEverySettingTakesItsDefault) {
   ExpectDefaults(FilterSettings());
-  ExpectDefaults(ReadFilterSettings(path_.c_str()));
+  ExpectDefaults(ReadFilterSettings(registry_, path_.c_str()));
 }
 
 TEST_F(FilterSettingsTest, ReadsEveryStoredSetting) {
@@ -43,7 +49,7 @@ TEST_F(FilterSettingsTest, ReadsEveryStoredSetting) {
   StoreDword("Bayesian Minimum Token Count", 5);
   StoreDword("Bayesian Training Mode", 1);
   StoreText("0.01");
-  const FilterSettings settings = ReadFilterSettings(path_.c_str());
+  const FilterSettings settings = ReadFilterSettings(registry_, path_.c_str());
   EXPECT_EQ(settings.calculationMode, 1);
   EXPECT_EQ(settings.processHtml, 0);
   EXPECT_EQ(settings.minimumTokenCount, 5);
@@ -57,10 +63,10 @@ TEST_F(FilterSettingsTest, AStoredZeroIsNotAnAbsentValue) {
   StoreDword("Bayesian Process HTML", 0);
   StoreDword("Bayesian Minimum Token Count", 0);
   StoreText("0");
-  EXPECT_EQ(ReadCalculationMode(path_.c_str()), 0);
-  EXPECT_EQ(ReadProcessHtml(path_.c_str()), 0);
-  EXPECT_EQ(ReadMinimumTokenCount(path_.c_str()), 0);
-  EXPECT_EQ(ReadPurgeSignificance(path_.c_str()), 0.0);
+  EXPECT_EQ(ReadCalculationMode(registry_, path_.c_str()), 0);
+  EXPECT_EQ(ReadProcessHtml(registry_, path_.c_str()), 0);
+  EXPECT_EQ(ReadMinimumTokenCount(registry_, path_.c_str()), 0);
+  EXPECT_EQ(ReadPurgeSignificance(registry_, path_.c_str()), 0.0);
 }
 
 TEST_F(FilterSettingsTest, EightByteNumbersAreAbsent) {
@@ -68,7 +74,7 @@ TEST_F(FilterSettingsTest, EightByteNumbersAreAbsent) {
                            "Bayesian Minimum Token Count", "Bayesian Training Mode"}) {
     Store(name, RegistryType::Qword, "\7\0\0\0\0\0\0\0"s);
   }
-  ExpectDefaults(ReadFilterSettings(path_.c_str()));
+  ExpectDefaults(ReadFilterSettings(registry_, path_.c_str()));
 }
 
 TEST_F(FilterSettingsTest, ReadsThePurgeSignificanceAsDecimalText) {
@@ -86,10 +92,10 @@ TEST_F(FilterSettingsTest, ReadsThePurgeSignificanceAsDecimalText) {
   };
   for (const auto& c : cases) {
     StoreText(c.text);
-    EXPECT_EQ(ReadPurgeSignificance(path_.c_str()), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(ReadPurgeSignificance(registry_, path_.c_str()), c.value) << '"' << c.text << '"';
   }
   Store("Bayesian Purge Significance", RegistryType::String, ""s);
-  EXPECT_EQ(ReadPurgeSignificance(path_.c_str()), 0.0005);
+  EXPECT_EQ(ReadPurgeSignificance(registry_, path_.c_str()), 0.0005);
 }
 
 }  // namespace

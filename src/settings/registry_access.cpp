@@ -26,8 +26,8 @@ std::string RedirectToWow64(const char* keyPath) {
 
 }  // namespace
 
-int ReadRegistryString(const char* keyPath, const char* valueName, char* buffer,
-                       size_t bufferSize) {
+int ReadRegistryString(const Registry& registry, const char* keyPath, const char* valueName,
+                       char* buffer, size_t bufferSize) {
   if (bufferSize == 0 || buffer == nullptr) return 0;
   const std::string path = RedirectToWow64(keyPath != nullptr ? keyPath : "");
   // One byte more than the data may take, for the terminator.
@@ -36,13 +36,10 @@ int ReadRegistryString(const char* keyPath, const char* valueName, char* buffer,
   if (working == nullptr) return 0;
 
   buffer[0] = '\0';
-  RegistryKey key;
-  if (!OpenRegistryKey(RegistryRoot::LocalMachine, path, key).Ok()) return 0;
   RegistryValueInfo info;
   const RegistryStatus status =
-      QueryRegistryValue(key, valueName != nullptr ? valueName : "",
-                         std::as_writable_bytes(std::span(working.get(), bufferSize)), info);
-  key = RegistryKey();
+      registry.Read(path, valueName != nullptr ? valueName : "",
+                    std::as_writable_bytes(std::span(working.get(), bufferSize)), info);
   if (!status.Ok() || info.size == 0) return 0;
   working[info.size] = '\0';
   // Data of exactly bufferSize bytes without a NUL would need one byte more
@@ -53,13 +50,12 @@ int ReadRegistryString(const char* keyPath, const char* valueName, char* buffer,
   return 1;
 }
 
-std::optional<int32_t> ReadRegistryDword(const char* keyPath, const char* valueName) {
+std::optional<int32_t> ReadRegistryDword(const Registry& registry, const char* keyPath,
+                                         const char* valueName) {
   if (keyPath == nullptr || *keyPath == '\0') return std::nullopt;
-  RegistryKey key;
-  if (!OpenRegistryKey(RegistryRoot::LocalMachine, keyPath, key).Ok()) return std::nullopt;
   std::byte bytes[DwordSize] = {};
   RegistryValueInfo info;
-  if (!QueryRegistryValue(key, valueName != nullptr ? valueName : "", bytes, info).Ok()) {
+  if (!registry.Read(keyPath, valueName != nullptr ? valueName : "", bytes, info).Ok()) {
     return std::nullopt;
   }
   const uint32_t value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
@@ -68,20 +64,18 @@ std::optional<int32_t> ReadRegistryDword(const char* keyPath, const char* valueN
   return static_cast<int32_t>(value);
 }
 
-RegistryStatus TryWriteRegistryDword(RegistryRoot root, const char* keyPath, const char* valueName,
-                                     int32_t value) {
-  RegistryKey key;
-  RegistryStatus status = CreateRegistryKey(root, keyPath != nullptr ? keyPath : "", key);
-  if (!status.Ok()) return status;
+RegistryStatus TryWriteRegistryDword(Registry& registry, const char* keyPath,
+                                     const char* valueName, int32_t value) {
   const uint32_t bits = static_cast<uint32_t>(value);
   const std::byte bytes[DwordSize] = {std::byte(bits & 0xFF), std::byte((bits >> 8) & 0xFF),
                                       std::byte((bits >> 16) & 0xFF), std::byte(bits >> 24)};
-  return SetRegistryValue(key, valueName != nullptr ? valueName : "", RegistryType::Dword, bytes);
+  return registry.Write(keyPath != nullptr ? keyPath : "", valueName != nullptr ? valueName : "",
+                        RegistryType::Dword, bytes);
 }
 
-int WriteRegistryDword(RegistryRoot root, const char* keyPath, const char* valueName,
+int WriteRegistryDword(Registry& registry, const char* keyPath, const char* valueName,
                        int32_t value) {
-  return TryWriteRegistryDword(root, keyPath, valueName, value).Ok() ? 1 : 0;
+  return TryWriteRegistryDword(registry, keyPath, valueName, value).Ok() ? 1 : 0;
 }
 
 }  // namespace brenwick

@@ -1,8 +1,8 @@
 // The three registry operations the rest of the system uses (a string read,
 // a 32-bit read and a 32-bit write) and the filter's key.
 //
-// All reads are from the machine's root (HKEY_LOCAL_MACHINE); the write takes
-// its root from the caller. None of them prints anything.
+// Each works on the registry it is given (the machine's in the program). None
+// of them prints anything.
 #pragma once
 
 #include <cstddef>
@@ -25,21 +25,23 @@ inline constexpr char FilterKeyPath[] =
 // bufferSize of 0, or no memory for the working copy, leaves buffer untouched.
 // Data longer than bufferSize counts as absent, and so does data whose text
 // and terminator together would not fit.
-int ReadRegistryString(const char* keyPath, const char* valueName, char* buffer, size_t bufferSize);
+int ReadRegistryString(const Registry& registry, const char* keyPath, const char* valueName,
+                       char* buffer, size_t bufferSize);
 
 // Reads value valueName of the key at keyPath as a signed 32-bit number: the
 // data's bytes, little-endian, whatever the value's type; data shorter than
 // four bytes leaves the high bytes 0 and longer data counts as absent. Empty
 // when the key path is empty or the value cannot be read.
-std::optional<int32_t> ReadRegistryDword(const char* keyPath, const char* valueName);
+std::optional<int32_t> ReadRegistryDword(const Registry& registry, const char* keyPath,
+                                         const char* valueName);
 
-// Sets valueName under root\keyPath to value as a REG_DWORD, creating the key
+// Sets valueName under keyPath to value as a REG_DWORD, creating the key
 // (and every key above it) when missing. Returns 1 when written, else 0.
-int WriteRegistryDword(RegistryRoot root, const char* keyPath, const char* valueName,
+int WriteRegistryDword(Registry& registry, const char* keyPath, const char* valueName,
                        int32_t value);
 
 // WriteRegistryDword, telling why a write failed.
-RegistryStatus TryWriteRegistryDword(RegistryRoot root, const char* keyPath, const char* valueName,
-                                     int32_t value);
+RegistryStatus TryWriteRegistryDword(Registry& registry, const char* keyPath,
+                                     const char* valueName, int32_t value);
 
 }  // namespace brenwick

@@ -33,11 +33,11 @@ TEST_F(RegistryAccess, ReadsADwordFromAtMostFourBytesOfAnyType) {
   };
   for (const auto& c : cases) Store(c.name, c.type, c.data);
   for (const auto& c : cases) {
-    EXPECT_EQ(ReadRegistryDword(path_.c_str(), c.name), c.value) << c.name;
+    EXPECT_EQ(ReadRegistryDword(registry_, path_.c_str(), c.name), c.value) << c.name;
   }
-  EXPECT_EQ(ReadRegistryDword(path_.c_str(), "absent"), std::nullopt);
-  EXPECT_EQ(ReadRegistryDword((path_ + "\\None").c_str(), "zero"), std::nullopt);
-  EXPECT_EQ(ReadRegistryDword("", "zero"), std::nullopt);
+  EXPECT_EQ(ReadRegistryDword(registry_, path_.c_str(), "absent"), std::nullopt);
+  EXPECT_EQ(ReadRegistryDword(registry_, (path_ + "\\None").c_str(), "zero"), std::nullopt);
+  EXPECT_EQ(ReadRegistryDword(registry_, "", "zero"), std::nullopt);
 }
 
 TEST_F(RegistryAccess, ReadsTextThatFitsTheBufferWithItsTerminator) {
@@ -65,15 +65,15 @@ TEST_F(RegistryAccess, ReadsTextThatFitsTheBufferWithItsTerminator) {
   for (const auto& c : cases) {
     char buffer[BufferSize + 1];
     std::memset(buffer, 'Z', sizeof buffer);
-    EXPECT_EQ(ReadRegistryString(path_.c_str(), c.name, buffer, BufferSize), c.result) << c.name;
+    EXPECT_EQ(ReadRegistryString(registry_, path_.c_str(), c.name, buffer, BufferSize), c.result) << c.name;
     EXPECT_STREQ(buffer, c.text) << c.name;
     EXPECT_EQ(buffer[BufferSize], 'Z') << c.name;
   }
 
   char buffer[BufferSize] = "ZZZ";
-  EXPECT_EQ(ReadRegistryString(path_.c_str(), "short", buffer, 0), 0);
+  EXPECT_EQ(ReadRegistryString(registry_, path_.c_str(), "short", buffer, 0), 0);
   EXPECT_STREQ(buffer, "ZZZ");
-  EXPECT_EQ(ReadRegistryString((path_ + "\\None").c_str(), "short", buffer, BufferSize), 0);
+  EXPECT_EQ(ReadRegistryString(registry_, (path_ + "\\None").c_str(), "short", buffer, BufferSize), 0);
   EXPECT_STREQ(buffer, "");
 }
 
@@ -86,25 +86,25 @@ TEST_F(RegistryAccess, StringReadsFindTheQuillmereKeysInTheWow6432NodeBranch) {
                                "software\\quillmere" + below, path_};
   for (const std::string& path : paths) {
     char buffer[16];
-    EXPECT_EQ(ReadRegistryString(path.c_str(), "v", buffer, sizeof buffer), 1) << path;
+    EXPECT_EQ(ReadRegistryString(registry_, path.c_str(), "v", buffer, sizeof buffer), 1) << path;
     EXPECT_STREQ(buffer, "found") << path;
   }
   // Only the first occurrence moves to the Wow6432Node branch.
   char buffer[16];
   const std::string twice = "Software\\Quillmere" + below + "\\Software\\Quillmere";
-  EXPECT_EQ(ReadRegistryString(twice.c_str(), "v", buffer, sizeof buffer), 1);
+  EXPECT_EQ(ReadRegistryString(registry_, twice.c_str(), "v", buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "nested");
   // The 32-bit read takes the path as it is.
   Store("d", RegistryType::Dword, "\1\0\0\0"s);
-  EXPECT_EQ(ReadRegistryDword(("Software\\Quillmere" + below).c_str(), "d"), std::nullopt);
-  EXPECT_EQ(ReadRegistryDword(path_.c_str(), "d"), 1);
+  EXPECT_EQ(ReadRegistryDword(registry_, ("Software\\Quillmere" + below).c_str(), "d"), std::nullopt);
+  EXPECT_EQ(ReadRegistryDword(registry_, path_.c_str(), "d"), 1);
 }
 
 TEST_F(RegistryAccess, WritesADwordCreatingTheKey) {
   const std::string path = path_ + "\\Agents\\MTA";
   for (const int32_t value : {1, 1, -2, 0}) {
-    EXPECT_EQ(WriteRegistryDword(RegistryRoot::LocalMachine, path.c_str(), "Flag", value), 1);
-    EXPECT_EQ(ReadRegistryDword(path.c_str(), "Flag"), value);
+    EXPECT_EQ(WriteRegistryDword(registry_, path.c_str(), "Flag", value), 1);
+    EXPECT_EQ(ReadRegistryDword(registry_, path.c_str(), "Flag"), value);
   }
   RegistryKey key;
   ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path, key).Ok());

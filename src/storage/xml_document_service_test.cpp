@@ -8,13 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/output_sink.h"
 #include "platform/error_text.h"
 #include "platform/event_log.h"
+#include "platform/output_sink.h"
 #include "platform/xml_dom.h"
 #include "storage/com_error_report.h"
 #include "storage/error_event.h"
 #include "storage/xml_parser_version.h"
+#include "test_support/memory_registry.h"
 
 namespace brenwick {
 namespace {
@@ -31,8 +32,11 @@ TEST(XmlParserVersionTest, TheFirstCharacterChooses) {
   }
 }
 
-TEST(XmlParserVersionTest, WithoutARegistryValueItIs3) {
-  EXPECT_EQ(ReadXmlParserVersion(), 3);  // no registry value here
+TEST(XmlParserVersionTest, IsReadFromTheStoreProvidersKey) {
+  testing_support::MemoryRegistry registry;
+  EXPECT_EQ(ReadXmlParserVersion(registry), 3);
+  registry.Store(XmlVersionKeyPath, XmlVersionValueName, RegistryType::String, "6.0\0");
+  EXPECT_EQ(ReadXmlParserVersion(registry), 6);
 }
 
 // The system's wording differs between systems (and Wine): the cases give it.

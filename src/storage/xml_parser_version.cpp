@@ -11,10 +11,10 @@ int32_t XmlParserVersionFor(const char* value) {
   return 3;
 }
 
-int32_t ReadXmlParserVersion() {
+int32_t ReadXmlParserVersion(const Registry& registry) {
   char value[XmlVersionValueSize] = {};
-  const bool read =
-      ReadRegistryString(XmlVersionKeyPath, XmlVersionValueName, value, XmlVersionValueSize) != 0;
+  const bool read = ReadRegistryString(registry, XmlVersionKeyPath, XmlVersionValueName, value,
+                                       XmlVersionValueSize) != 0;
   return XmlParserVersionFor(read ? value : nullptr);
 }
 

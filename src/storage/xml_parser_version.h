@@ -6,6 +6,8 @@
 
 namespace brenwick {
 
+class Registry;
+
 inline constexpr const char* XmlVersionKeyPath =
     "SOFTWARE\\Wow6432Node\\Quillmere\\Quillmere\\Providers\\Store";
 inline constexpr const char* XmlVersionValueName = "XML Version";
@@ -16,6 +18,6 @@ inline constexpr int32_t XmlVersionValueSize = 64;
 int32_t XmlParserVersionFor(const char* value);
 
 // The version the registry's "XML Version" value selects: 3, 4 or 6.
-int32_t ReadXmlParserVersion();
+int32_t ReadXmlParserVersion(const Registry& registry);
 
 }  // namespace brenwick

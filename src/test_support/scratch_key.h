@@ -35,6 +35,7 @@ class ScratchKeyTest : public testing::Test {
   }
 
   std::string path_;
+  MachineRegistry registry_;
 };
 
 }  // namespace brenwick

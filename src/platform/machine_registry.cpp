@@ -1,0 +1,21 @@
+#include "platform/registry.h"
+
+namespace brenwick {
+
+RegistryStatus MachineRegistry::Read(std::string_view path, std::string_view name,
+                                     std::span<std::byte> buffer, RegistryValueInfo& info) const {
+  RegistryKey key;
+  const RegistryStatus opened = OpenRegistryKey(RegistryRoot::LocalMachine, path, key);
+  if (!opened.Ok()) return opened;
+  return QueryRegistryValue(key, name, buffer, info);
+}
+
+RegistryStatus MachineRegistry::Write(std::string_view path, std::string_view name,
+                                      RegistryType type, std::span<const std::byte> data) {
+  RegistryKey key;
+  const RegistryStatus created = CreateRegistryKey(RegistryRoot::LocalMachine, path, key);
+  if (!created.Ok()) return created;
+  return SetRegistryValue(key, name, type, data);
+}
+
+}  // namespace brenwick
