@@ -47,8 +47,8 @@ void LoadLookUpRelease(benchmark::State& state) {
     brenwick::StringSink listing;  // the release listing stays in memory
     brenwick::InitDictionary(*dictionary);
     for (const std::string& token : tokens) {
-      brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()),
-                               1, 2, listing);
+      brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()), 1, 2,
+                               listing);
     }
     int64_t found = 0;
     for (const std::string& token : tokens) {
@@ -73,8 +73,8 @@ void Release(benchmark::State& state) {
     brenwick::StringSink listing;
     brenwick::InitDictionary(*dictionary);
     for (const std::string& token : tokens) {
-      brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()),
-                               1, 2, listing);
+      brenwick::AddLoadedEntry(*dictionary, token.c_str(), static_cast<int32_t>(token.size()), 1, 2,
+                               listing);
     }
     state.ResumeTiming();
     brenwick::IndexRelease(dictionary->indexRoot, listing);

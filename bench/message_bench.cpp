@@ -111,8 +111,8 @@ BENCHMARK(ReadAndTokenize)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 // The reader and the training tokenizer over texts already in memory.
 void ReadAndTokenizeInMemory(benchmark::State& state) {
   if (!Ready(state)) return;
-  auto message = std::make_unique<ParsedMessage>();
   WordGrouping grouping{1, 0};
+  auto message = std::make_unique<ParsedMessage>();
   for (auto _ : state) {
     for (const std::string& content : TheCorpus().contents) {
       LineReader reader{std::string_view(content)};

@@ -65,7 +65,7 @@ void LoadText(benchmark::State& state) {
   auto dictionary = std::make_unique<TokenDictionary>();
   brenwick::SetDictionaryPath(*dictionary, FilePath().c_str(), quiet);
   for (auto _ : state) {
-      brenwick::InitDictionary(*dictionary);
+    brenwick::InitDictionary(*dictionary);
     brenwick::LoadTextDictionary(*dictionary, clock, quiet);
     state.PauseTiming();
     Release(*dictionary);

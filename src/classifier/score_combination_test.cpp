@@ -55,9 +55,9 @@ class CalculateTest : public ::testing::Test {
                          spamMessages_, list, result);
     const CombinationMethod method = MethodOfMode(mode);
     EXPECT_EQ(CombineProbabilities(list, method, result), 1);
-    const char* name = method == CombinationMethod::Extremes ? "R"
+    const char* name = method == CombinationMethod::Extremes   ? "R"
                        : method == CombinationMethod::Frequent ? "F"
-                                                                : "W";
+                                                               : "W";
     return std::string(name) + " " + FixedText(result.score);
   }
 

@@ -39,7 +39,7 @@ int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings,
     }
   }
   out.Print("Purged %ld items (Total Sum < %ld)\n", purged,
-        static_cast<long>(settings.minimumTokenCount));
+            static_cast<long>(settings.minimumTokenCount));
 
   purged = 0;
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {

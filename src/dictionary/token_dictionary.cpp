@@ -36,9 +36,10 @@ int SetDictionaryPath(TokenDictionary& dictionary, const char* path, OutputSink&
   if (path == dictionary.path) return 1;
   const size_t length = path == nullptr ? 0 : std::strlen(path);
   if (length >= sizeof dictionary.path) {
-    out.Print("Dictionary path refused: it is %ld bytes long, at most %ld are allowed (\"%.*s...\")\n",
-          static_cast<long>(length), static_cast<long>(sizeof dictionary.path - 1),
-          RefusedPathShown, path);
+    out.Print(
+        "Dictionary path refused: it is %ld bytes long, at most %ld are allowed (\"%.*s...\")\n",
+        static_cast<long>(length), static_cast<long>(sizeof dictionary.path - 1), RefusedPathShown,
+        path);
     dictionary.path[0] = '\0';
     return 0;
   }
@@ -118,7 +119,7 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
     if (!dictionary.loadOverflowReported) {
       dictionary.loadOverflowReported = true;
       out.Print("\nDictionary full: only the first %ld tokens are loaded; the rest are left out.\n",
-            static_cast<long>(DictionaryCapacity));
+                static_cast<long>(DictionaryCapacity));
     }
     return 1;
   }

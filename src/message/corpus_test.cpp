@@ -4,8 +4,8 @@
 // under the sanitizers, it shows that real mail reads without a fault.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

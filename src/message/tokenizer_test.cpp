@@ -242,8 +242,8 @@ TEST_F(TokenizerTest, MatchesTheCharacterByCharacterModel) {
     expected->tokenClass = 1;
     for (const std::string& token : model.handedOver) AddTokenToList(*expected, token.c_str());
     message_->tokenClass = 1;
-    const Tokens tokens = scoring ? Score(text, groupLimit, groupCount)
-                                  : Train(text, groupLimit, groupCount);
+    const Tokens tokens =
+        scoring ? Score(text, groupLimit, groupCount) : Train(text, groupLimit, groupCount);
     std::swap(message_, expected);
     ASSERT_EQ(tokens, List()) << text;
     std::swap(message_, expected);

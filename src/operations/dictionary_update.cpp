@@ -13,8 +13,8 @@ bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, cons
   if (SetDictionaryPath(dictionary, path, context.out) != 1) return false;
   if (context.store.Open(dictionary, path, context.out) != 1 &&
       StatusOfPath(path) != PathStatus::Missing) {
-    context.out.Print("%s abandoned: %s exists but could not be loaded; it is left unchanged.\n", command,
-          path);
+    context.out.Print("%s abandoned: %s exists but could not be loaded; it is left unchanged.\n",
+                      command, path);
     return false;
   }
   return true;

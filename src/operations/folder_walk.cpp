@@ -25,7 +25,7 @@ std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, Directo
                                                      OutputSink& out) {
   if (!FolderFitsPattern(folder)) {
     out.Print("Folder path too long (more than %ld characters), not read: %s\n",
-          static_cast<long>(PathSize - 1 - PatternSuffixLength), folder);
+              static_cast<long>(PathSize - 1 - PatternSuffixLength), folder);
     return nullptr;
   }
   return OpenDirectory(folder, first);
@@ -34,7 +34,7 @@ std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, Directo
 bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out) {
   if (JoinPath(path, PathSize, folder, entry.name.c_str())) return true;
   out.Print("Message path too long (more than %ld characters), skipped: %s\n",
-        static_cast<long>(PathSize - 1), entry.name.c_str());
+            static_cast<long>(PathSize - 1), entry.name.c_str());
   return false;
 }
 

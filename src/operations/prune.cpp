@@ -7,7 +7,8 @@
 
 namespace brenwick {
 
-int PruneDictionary(TokenDictionary& dictionary, const char* path, const OperationContext& context) {
+int PruneDictionary(TokenDictionary& dictionary, const char* path,
+                    const OperationContext& context) {
   dictionary.grouping = WordGrouping{1, 0};
   // A refused file is not released either: in training mode that would save.
   if (!OpenDictionaryForUpdate(dictionary, path, "Prune", context)) return 1;

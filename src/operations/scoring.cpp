@@ -46,9 +46,9 @@ int32_t BandOf(double percentage) {
 
 // The method line of a combination: its letter and the score.
 void PrintMethodLine(CombinationMethod method, double score, OutputSink& out) {
-  const char* format = method == CombinationMethod::Extremes ? "R: %s\n"
+  const char* format = method == CombinationMethod::Extremes   ? "R: %s\n"
                        : method == CombinationMethod::Frequent ? " F: %s\n"
-                                                                : " W: %s\n";
+                                                               : " W: %s\n";
   out.Print(format, FixedText(score).c_str());
 }
 
@@ -80,7 +80,7 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
                   const OperationContext& context, ScoreResult& score) {
   if (std::strlen(path) >= sizeof message.path) {
     context.out.Print("Message path too long (more than %ld characters), not read: %s\n",
-          static_cast<long>(sizeof message.path - 1), path);
+                      static_cast<long>(sizeof message.path - 1), path);
     return false;
   }
   std::strcpy(message.path, path);

@@ -147,7 +147,7 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
   out.PrintText("\nDictionary Creation Completed:\n");
   out.Print("Time Taken: %ld milliseconds\n", static_cast<long>(end - start));
   out.Print("Files Parsed: %ld\n",
-        static_cast<long>(dictionary.hamMessages) + static_cast<long>(dictionary.spamMessages));
+            static_cast<long>(dictionary.hamMessages) + static_cast<long>(dictionary.spamMessages));
   out.Print("Dictionary Size: %ld tokens\n", static_cast<long>(dictionary.slotsUsed));
   return 1;
 }

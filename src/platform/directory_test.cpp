@@ -45,8 +45,8 @@ TEST(Directory, ListsDotsFirstThenNamesInNtfsOrder) {
   std::vector<uint32_t> attributes;
   const std::vector<std::string> names = List(folder, &attributes);
   const std::vector<std::string> expected = {
-      ".", "..", "10.txt", "9.txt", "Alpha.txt", "b", "beta.TXT", "noext", "sub",
-      "with space.txt", "zeta.txt", "Zsub", "_under.txt"};
+      ".",     "..",  "10.txt",         "9.txt",    "Alpha.txt", "b",         "beta.TXT",
+      "noext", "sub", "with space.txt", "zeta.txt", "Zsub",      "_under.txt"};
   EXPECT_EQ(names, expected);
   ASSERT_EQ(attributes.size(), expected.size());
   // Windows gives files more bits than the archive bit (and Wine others

@@ -14,7 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Contents(const fs::path& path) { return testing_support::ReadBytes(path); }
-void Write(const fs::path& path, const std::string& text) { testing_support::WriteBytes(path, text); }
+void Write(const fs::path& path, const std::string& text) {
+  testing_support::WriteBytes(path, text);
+}
 
 class FileReplacementTest : public ::testing::Test {
  protected:

@@ -22,7 +22,10 @@ TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
   const std::string path = (folder / "bytes").string();
   std::FILE* out = OpenFile(path.c_str(), "w");
   ASSERT_NE(out, nullptr);
-  std::fputs("a\r\nb\x1A" "c\n", out);
+  std::fputs(
+      "a\r\nb\x1A"
+      "c\n",
+      out);
   std::fclose(out);
   int64_t size = 0;
   std::FILE* in = OpenFile(path.c_str(), "r", &size);
@@ -31,7 +34,9 @@ TEST(OpenFile, RefusesAFolderAndKeepsBytesAsTheyAre) {
   char buffer[16] = {};
   EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 7u);
   std::fclose(in);
-  EXPECT_EQ(std::string(buffer, 7), "a\r\nb\x1A" "c\n");
+  EXPECT_EQ(std::string(buffer, 7),
+            "a\r\nb\x1A"
+            "c\n");
 
   size = 0;
   EXPECT_EQ(OpenFile((folder / "missing").string().c_str(), "r", &size), nullptr);

@@ -17,7 +17,8 @@ int32_t ReadCalculationMode(const Registry& registry, const char* keyPath) {
 }
 
 int32_t ReadMinimumTokenCount(const Registry& registry, const char* keyPath) {
-  return ReadDwordSetting(registry, keyPath, "Bayesian Minimum Token Count", DefaultMinimumTokenCount);
+  return ReadDwordSetting(registry, keyPath, "Bayesian Minimum Token Count",
+                          DefaultMinimumTokenCount);
 }
 
 int32_t ReadProcessHtml(const Registry& registry, const char* keyPath) {

@@ -64,8 +64,8 @@ std::optional<int32_t> ReadRegistryDword(const Registry& registry, const char* k
   return static_cast<int32_t>(value);
 }
 
-RegistryStatus TryWriteRegistryDword(Registry& registry, const char* keyPath,
-                                     const char* valueName, int32_t value) {
+RegistryStatus TryWriteRegistryDword(Registry& registry, const char* keyPath, const char* valueName,
+                                     int32_t value) {
   const uint32_t bits = static_cast<uint32_t>(value);
   const std::byte bytes[DwordSize] = {std::byte(bits & 0xFF), std::byte((bits >> 8) & 0xFF),
                                       std::byte((bits >> 16) & 0xFF), std::byte(bits >> 24)};

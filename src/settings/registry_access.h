@@ -41,7 +41,7 @@ int WriteRegistryDword(Registry& registry, const char* keyPath, const char* valu
                        int32_t value);
 
 // WriteRegistryDword, telling why a write failed.
-RegistryStatus TryWriteRegistryDword(Registry& registry, const char* keyPath,
-                                     const char* valueName, int32_t value);
+RegistryStatus TryWriteRegistryDword(Registry& registry, const char* keyPath, const char* valueName,
+                                     int32_t value);
 
 }  // namespace brenwick

@@ -65,7 +65,8 @@ TEST_F(RegistryAccess, ReadsTextThatFitsTheBufferWithItsTerminator) {
   for (const auto& c : cases) {
     char buffer[BufferSize + 1];
     std::memset(buffer, 'Z', sizeof buffer);
-    EXPECT_EQ(ReadRegistryString(registry_, path_.c_str(), c.name, buffer, BufferSize), c.result) << c.name;
+    EXPECT_EQ(ReadRegistryString(registry_, path_.c_str(), c.name, buffer, BufferSize), c.result)
+        << c.name;
     EXPECT_STREQ(buffer, c.text) << c.name;
     EXPECT_EQ(buffer[BufferSize], 'Z') << c.name;
   }
@@ -73,7 +74,8 @@ TEST_F(RegistryAccess, ReadsTextThatFitsTheBufferWithItsTerminator) {
   char buffer[BufferSize] = "ZZZ";
   EXPECT_EQ(ReadRegistryString(registry_, path_.c_str(), "short", buffer, 0), 0);
   EXPECT_STREQ(buffer, "ZZZ");
-  EXPECT_EQ(ReadRegistryString(registry_, (path_ + "\\None").c_str(), "short", buffer, BufferSize), 0);
+  EXPECT_EQ(ReadRegistryString(registry_, (path_ + "\\None").c_str(), "short", buffer, BufferSize),
+            0);
   EXPECT_STREQ(buffer, "");
 }
 
@@ -96,7 +98,8 @@ TEST_F(RegistryAccess, StringReadsFindTheQuillmereKeysInTheWow6432NodeBranch) {
   EXPECT_STREQ(buffer, "nested");
   // The 32-bit read takes the path as it is.
   Store("d", RegistryType::Dword, "\1\0\0\0"s);
-  EXPECT_EQ(ReadRegistryDword(registry_, ("Software\\Quillmere" + below).c_str(), "d"), std::nullopt);
+  EXPECT_EQ(ReadRegistryDword(registry_, ("Software\\Quillmere" + below).c_str(), "d"),
+            std::nullopt);
   EXPECT_EQ(ReadRegistryDword(registry_, path_.c_str(), "d"), 1);
 }
 

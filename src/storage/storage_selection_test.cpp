@@ -99,7 +99,8 @@ TEST_F(StorageSelectionTest, ARemotePathOpensASessionOnLoadAndClosesItOnSave) {
   dictionary().spamMessages = 9;
   EXPECT_EQ(store_.Open(dictionary(), "Http://analysis/dict", out_), 1);
   EXPECT_EQ(out_.Take(),
-            "Loading Dictionary...\nInitiating Shared Dictionary Service with Remote Quillmere Content Analysis "
+            "Loading Dictionary...\nInitiating Shared Dictionary Service with Remote Quillmere "
+            "Content Analysis "
             "Service\nOpened Session Quillmere Content Analysis Service\nDictionary Loaded.\n");
   EXPECT_EQ(dictionary().slotsUsed, 0);
   EXPECT_EQ(dictionary().spamMessages, 0);

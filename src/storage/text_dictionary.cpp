@@ -87,8 +87,8 @@ int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSi
     if (token[0] == '\0') continue;
     const int32_t spamCount = CountField(line, 2, countText);
     const int32_t hamCount = CountField(line, 3, countText);
-    AddLoadedEntry(dictionary, token, static_cast<int32_t>(std::strlen(token)), hamCount,
-                   spamCount, out);
+    AddLoadedEntry(dictionary, token, static_cast<int32_t>(std::strlen(token)), hamCount, spamCount,
+                   out);
   }
   return 1;
 }
@@ -104,7 +104,7 @@ int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out) {
   }
   if (!saved) {
     out.Print("Saving Dictionary Failed: cannot write \"%s\" (%s)\n", dictionary.path,
-          replacement.ErrorText().c_str());
+              replacement.ErrorText().c_str());
     return 0;
   }
   return 1;

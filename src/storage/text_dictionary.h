@@ -46,7 +46,8 @@ int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out);
 
 // Loads the file at the dictionary's path into the emptied dictionary and
 // prints the load's status lines ("Empty dictionary loaded" for an empty
-// file; its time taken read from clock). Returns 1 when the file was read, 0 when it could not be opened
+// file; its time taken read from clock). Returns 1 when the file was read, 0 when it could not be
+// opened
 // ("Loading Dictionary Failed." printed; the dictionary stays empty).
 int LoadTextDictionary(TokenDictionary& dictionary, Clock& clock, OutputSink& out);
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace brenwick {
 namespace {
 
@@ -75,8 +74,7 @@ bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength)
   return true;
 }
 
-int GetField(const char* line, const char* separator, int32_t field, char* out,
-             int32_t outSize) {
+int GetField(const char* line, const char* separator, int32_t field, char* out, int32_t outSize) {
   if (line == nullptr || separator == nullptr) return 0;
   const int32_t separatorLength = static_cast<int32_t>(std::strlen(separator));
   // The line is measured once; each search runs from its start to the line's end.

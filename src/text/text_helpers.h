@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 
-
 namespace brenwick {
 
 // White space as the C library's isspace sees it in the C locale: blank, \t,
@@ -35,8 +34,7 @@ bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength)
 // with at least one separator gives the last field. Returns 1 when copied.
 // A field that does not fit empties out and returns 0; a field number above 1
 // on a line without any separator returns 0 and leaves out untouched.
-int GetField(const char* line, const char* separator, int32_t field, char* out,
-             int32_t outSize);
+int GetField(const char* line, const char* separator, int32_t field, char* out, int32_t outSize);
 
 // Finds name in text under case folding and copies the value after it: white
 // space skipped, then either a quoted value (up to NUL, CR, LF, ';' or '"') or

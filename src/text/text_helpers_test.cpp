@@ -120,6 +120,5 @@ TEST(GetHeaderParameter, ReadsQuotedAndBareValues) {
   }
 }
 
-
 }  // namespace
 }  // namespace brenwick
