@@ -11,6 +11,7 @@
 
 #include "dictionary/token_dictionary.h"
 #include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
@@ -27,7 +28,8 @@ brenwick::SystemClock clock;
 
 // Frees the dictionary's texts and index.
 void Release(TokenDictionary& dictionary) {
-  brenwick::FileDictionaryStore store(3, clock);
+  brenwick::CapturedEventLog events;
+  brenwick::FileDictionaryStore store({3, events}, clock);
   const brenwick::FilterSettings settings;
   brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
 }

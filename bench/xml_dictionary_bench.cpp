@@ -10,6 +10,7 @@
 
 #include "dictionary/token_dictionary.h"
 #include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
@@ -24,13 +25,15 @@ std::string BenchPath() {
       .string();
 }
 
-constexpr int32_t ParserVersion = 3;
+// Documents of version 3; no event is expected, none is written.
+CapturedEventLog events;
+const XmlDocumentService Service{3, events};
 
 // Frees the dictionary's texts and index, listing nothing.
 void Release(TokenDictionary& dictionary) {
   NullSink quiet;
   SystemClock clock;
-  FileDictionaryStore store(ParserVersion, clock);
+  FileDictionaryStore store(Service, clock);
   const FilterSettings settings;
   ReleaseDictionary(dictionary, {store, settings, quiet});
 }
@@ -60,7 +63,7 @@ void BM_SaveXmlDictionary(benchmark::State& state) {
   std::strcpy(dictionary->path, path.c_str());
   NullSink quiet;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(SaveXmlDictionary(*dictionary, ParserVersion, quiet));
+    benchmark::DoNotOptimize(SaveXmlDictionary(*dictionary, Service, quiet));
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
@@ -73,11 +76,11 @@ void BM_LoadXmlDictionary(benchmark::State& state) {
   const std::string path = BenchPath();
   std::strcpy(dictionary->path, path.c_str());
   NullSink quiet;
-  SaveXmlDictionary(*dictionary, ParserVersion, quiet);
+  SaveXmlDictionary(*dictionary, Service, quiet);
   Release(*dictionary);
   for (auto _ : state) {
     InitDictionary(*dictionary);
-    benchmark::DoNotOptimize(LoadXmlDictionary(*dictionary, ParserVersion, quiet));
+    benchmark::DoNotOptimize(LoadXmlDictionary(*dictionary, Service, quiet));
     state.PauseTiming();
     Release(*dictionary);
     state.ResumeTiming();

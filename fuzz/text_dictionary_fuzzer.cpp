@@ -14,6 +14,7 @@
 #include "dictionary/token_dictionary.h"
 #include "message/line_reader.h"
 #include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
@@ -49,7 +50,8 @@ brenwick::NullSink quiet;
 // Frees the dictionary's texts and index.
 void Release(TokenDictionary& dictionary) {
   brenwick::SystemClock clock;
-  brenwick::FileDictionaryStore store(3, clock);
+  brenwick::CapturedEventLog events;
+  brenwick::FileDictionaryStore store({3, events}, clock);
   const brenwick::FilterSettings settings;
   brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
 }

@@ -11,6 +11,7 @@
 
 #include "dictionary/token_dictionary.h"
 #include "platform/clock.h"
+#include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace brenwick;
   static const std::string input = ScratchPath("input.xml");
   static const std::string output = ScratchPath("output.xml");
-  constexpr int32_t version = 3;
+  static CapturedEventLog events;
+  const XmlDocumentService service{3, events};
   if (std::FILE* file = std::fopen(input.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
@@ -44,19 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TokenDictionary* dictionary = new TokenDictionary;
   NullSink quiet;
   SystemClock clock;
-  FileDictionaryStore store(version, clock);
+  FileDictionaryStore store(service, clock);
   const FilterSettings settings;
   const DictionaryContext context{store, settings, quiet};
   InitDictionary(*dictionary);
   std::strcpy(dictionary->path, input.c_str());
-  LoadXmlDictionary(*dictionary, version, quiet);
+  LoadXmlDictionary(*dictionary, service, quiet);
 
   std::strcpy(dictionary->path, output.c_str());
-  if (SaveXmlDictionary(*dictionary, version, quiet) != 1) std::abort();
+  if (SaveXmlDictionary(*dictionary, service, quiet) != 1) std::abort();
   const int32_t saved = dictionary->slotsUsed;
   ReleaseDictionary(*dictionary, context);
   InitDictionary(*dictionary);
-  if (LoadXmlDictionary(*dictionary, version, quiet) != 1 || dictionary->slotsUsed > saved) {
+  if (LoadXmlDictionary(*dictionary, service, quiet) != 1 || dictionary->slotsUsed > saved) {
     std::abort();
   }
   ReleaseDictionary(*dictionary, context);

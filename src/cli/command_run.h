@@ -1,5 +1,5 @@
 // What a command that works on a dictionary builds for its operation: the
-// dictionary itself, the file store, the clock, and the context tying them to
+// dictionary itself, the file store, the clock, the event log, and the context tying them to
 // the run's settings and console.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "dictionary/token_dictionary.h"
 #include "operations/operation_context.h"
 #include "platform/clock.h"
+#include "platform/event_log.h"
 #include "storage/storage_selection.h"
 #include "storage/xml_parser_version.h"
 
@@ -22,7 +23,7 @@ class CommandRun {
       : CommandRun(environment, environment.settings) {}
   CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
-        store_(ReadXmlParserVersion(environment.registry), clock_),
+        store_({ReadXmlParserVersion(environment.registry), eventLog_}, clock_),
         context_{store_, settings, clock_, environment.out} {}
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;
@@ -34,6 +35,7 @@ class CommandRun {
   // The table is large: on the heap.
   std::unique_ptr<TokenDictionary> dictionary_;
   SystemClock clock_;
+  SystemEventLog eventLog_;
   FileDictionaryStore store_;
   OperationContext context_;
 };

@@ -3,7 +3,8 @@
 // syslog(3) with the source as identity, at the priority that matches the
 // type, with the event identifier, category and strings in the message.
 //
-// Tests catch entries with EventLogCapture instead of writing them.
+// Callers write through an EventLog they are given: the system's in the
+// program, one that keeps the entries in tests.
 #pragma once
 
 #include <cstdint>
@@ -25,28 +26,34 @@ struct EventLogEntry {
   std::vector<std::string> strings;
 };
 
-// Writes one entry. Returns false when the source could not be registered;
-// nothing is written then.
-bool WriteEventLogEntry(const EventLogEntry& entry);
-
-// While an object of this class lives, WriteEventLogEntry appends entries to
-// it instead of writing them. Captures nest: the newest wins.
-class EventLogCapture {
+class EventLog {
  public:
-  EventLogCapture();
-  ~EventLogCapture();
-  EventLogCapture(const EventLogCapture&) = delete;
-  EventLogCapture& operator=(const EventLogCapture&) = delete;
+  virtual ~EventLog() = default;
+  // Writes one entry. Returns false when the source could not be registered;
+  // nothing is written then.
+  virtual bool Write(const EventLogEntry& entry) = 0;
+};
 
+// The platform's own writer.
+bool WriteSystemEventLogEntry(const EventLogEntry& entry);
+
+// The system's event log.
+class SystemEventLog final : public EventLog {
+ public:
+  bool Write(const EventLogEntry& entry) override { return WriteSystemEventLogEntry(entry); }
+};
+
+// An event log that keeps every entry, in order, and writes none.
+class CapturedEventLog final : public EventLog {
+ public:
+  bool Write(const EventLogEntry& entry) override {
+    entries_.push_back(entry);
+    return true;
+  }
   const std::vector<EventLogEntry>& Entries() const { return entries_; }
 
  private:
-  friend bool WriteEventLogEntry(const EventLogEntry&);
   std::vector<EventLogEntry> entries_;
-  EventLogCapture* previous_;
 };
-
-// The platform's own writer, behind WriteEventLogEntry.
-bool WriteSystemEventLogEntry(const EventLogEntry& entry);
 
 }  // namespace brenwick

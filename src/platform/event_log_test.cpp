@@ -19,15 +19,6 @@ TEST(EventLog, TheSystemAcceptsAnEntryOfEachType) {
   }
 }
 
-TEST(EventLog, ACaptureTakesTheEntriesInstead) {
-  EventLogCapture capture;
-  EventLogEntry entry;
-  entry.source = "BrenwickTests";
-  entry.strings = {"captured"};
-  EXPECT_TRUE(WriteEventLogEntry(entry));
-  ASSERT_EQ(capture.Entries().size(), 1u);
-  EXPECT_EQ(capture.Entries()[0].strings, std::vector<std::string>{"captured"});
-}
 
 }  // namespace
 }  // namespace brenwick

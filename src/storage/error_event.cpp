@@ -12,7 +12,7 @@ constexpr size_t EventTextSize = 256;
 
 }  // namespace
 
-void LogErrorEvent(const char* message) {
+void LogErrorEvent(EventLog& log, const char* message) {
   // Taken first: registering the source may change it.
   const int32_t lastError = LastSystemError();
   char title[EventTextSize];
@@ -23,7 +23,7 @@ void LogErrorEvent(const char* message) {
   entry.category = 0;
   entry.eventId = ErrorEventId;
   entry.strings = {title, message != nullptr ? message : ""};
-  WriteEventLogEntry(entry);
+  log.Write(entry);
 }
 
 }  // namespace brenwick

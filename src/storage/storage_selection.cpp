@@ -21,7 +21,7 @@ int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
   InitDictionary(dictionary);
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return LoadXmlDictionary(dictionary, xmlParserVersion_, out) == 1 ? 1 : 0;
+      return LoadXmlDictionary(dictionary, xml_, out) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
       OpenRemoteSession(out);
       return 1;
@@ -34,7 +34,7 @@ int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
 int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return SaveXmlDictionary(dictionary, xmlParserVersion_, out) == 1 ? 1 : 0;
+      return SaveXmlDictionary(dictionary, xml_, out) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
       CloseRemoteSession(out);
       return 1;

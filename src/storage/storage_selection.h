@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dictionary/dictionary_store.h"
+#include "storage/xml_document_service.h"
 
 namespace brenwick {
 
@@ -22,10 +23,9 @@ DictionaryStorage StorageOfPath(const char* path);
 // session, chosen by the dictionary's path.
 class FileDictionaryStore : public DictionaryStore {
  public:
-  // XML documents are made of xmlParserVersion (ReadXmlParserVersion); load
-  // times are read from clock, which must outlive the store.
-  FileDictionaryStore(int32_t xmlParserVersion, Clock& clock)
-      : xmlParserVersion_(xmlParserVersion), clock_(clock) {}
+  // XML documents are made by xml; load times are read from clock, which
+  // must outlive the store.
+  FileDictionaryStore(XmlDocumentService xml, Clock& clock) : xml_(xml), clock_(clock) {}
 
   // Prints "Loading Dictionary...", sets the path (or refuses it, leaving the
   // dictionary empty), empties the dictionary and runs the load the path
@@ -43,7 +43,7 @@ class FileDictionaryStore : public DictionaryStore {
   // InitDictionary, then the load the dictionary's path selects.
   int Load(TokenDictionary& dictionary, OutputSink& out);
 
-  int32_t xmlParserVersion_;
+  XmlDocumentService xml_;
   Clock& clock_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
+#include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "test_support/manual_clock.h"
@@ -58,7 +59,8 @@ class StorageSelectionTest : public ::testing::Test {
   ScratchFolder folder_;
   std::unique_ptr<TokenDictionary> dictionary_;
   ManualClock clock_;
-  FileDictionaryStore store_{3, clock_};
+  CapturedEventLog events_;
+  FileDictionaryStore store_{{3, events_}, clock_};
   FilterSettings settings_;
   StringSink out_;
 };

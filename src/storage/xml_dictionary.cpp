@@ -136,8 +136,9 @@ DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, con
   return DomNode();
 }
 
-int SaveXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out) {
-  const DomDocument document = CreateDomDocument(parserVersion, XmlLibraryFailureText, out);
+int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
+                      OutputSink& out) {
+  const DomDocument document = CreateDomDocument(service, XmlLibraryFailureText, out);
   const DomNode root = document ? CreateRootElement(document, out) : DomNode();
   if (!document || !root) {
     out.PrintText("XML Lib error or COM not Init\n");
@@ -153,10 +154,11 @@ int SaveXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, Output
   return 0;
 }
 
-int LoadXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out) {
+int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
+                      OutputSink& out) {
   out.PrintText("Loading Dictionary..\n");
   // The document lives for this load only.
-  const DomDocument document = CreateDomDocument(parserVersion, XmlLibraryFailureText, out);
+  const DomDocument document = CreateDomDocument(service, XmlLibraryFailureText, out);
   dictionary.grouping = WordGrouping{1, 0};
   int result = 0;
   if (LoadDomDocument(document, dictionary.path, out)) {

@@ -16,15 +16,17 @@ namespace brenwick {
 
 class OutputSink;
 struct TokenDictionary;
+struct XmlDocumentService;
 
 // The token buffer of a load: at most 30 bytes of token and the NUL.
 inline constexpr int32_t LoadedTokenSize = 31;
 
 // Writes the in-use tokens longer than 2 bytes, in slot order, to the
-// dictionary's path in a document of parserVersion, replacing the file only when the new one is complete.
+// dictionary's path in a document the service makes, replacing the file only when the new one is complete.
 // Returns 1 when written; 0 when no document could be made or the file could
 // not be written (reported), the file then left as it was.
-int SaveXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out);
+int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
+                      OutputSink& out);
 
 // Reads the file at the dictionary's path into the emptied dictionary,
 // printing a dot per entry handed to AddLoadedEntry. Like every XML load, it
@@ -33,7 +35,8 @@ int SaveXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, Output
 // 30 bytes), are left out; of a token named twice the first entry wins.
 // Returns 1 when the file was read; 0 when it could not be (reported), the
 // dictionary then holding what was loaded before the failure.
-int LoadXmlDictionary(TokenDictionary& dictionary, int32_t parserVersion, OutputSink& out);
+int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
+                      OutputSink& out);
 
 // The "ELEMENTS" element, appended to document; null when it cannot be made.
 DomNode CreateRootElement(const DomDocument& document, OutputSink& out);

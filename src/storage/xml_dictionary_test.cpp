@@ -15,10 +15,12 @@
 
 #include "dictionary/token_dictionary.h"
 #include "message/parsed_message.h"
+#include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "platform/xml_dom.h"
 #include "storage/com_error_report.h"
 #include "settings/filter_settings.h"
+#include "storage/xml_document_service.h"
 #include "storage/xml_parser_version.h"
 #include "test_support/memory_dictionary_store.h"
 
@@ -75,7 +77,7 @@ class XmlDictionaryTest : public ::testing::Test {
     ReleaseDictionaryQuietly();
     InitDictionary(dictionary());
     UsePath(path);
-    return LoadXmlDictionary(dictionary(), version_, console_);
+    return LoadXmlDictionary(dictionary(), service_, console_);
   }
   void ReleaseDictionaryQuietly() {
     NullSink quiet;
@@ -97,8 +99,8 @@ class XmlDictionaryTest : public ::testing::Test {
   }
 
   StringSink console_;
-  // The parser version documents are made of.
-  int32_t version_ = 3;
+  CapturedEventLog events_;
+  XmlDocumentService service_{3, events_};
 
  private:
   fs::path folder_;
@@ -119,7 +121,7 @@ TEST_F(XmlDictionaryTest, SavesTheBytesMsxmlWrites) {
   Add("caf\xE9", 20, 40);
   dictionary().entries[2].inUse = 0;
   UsePath(File("d.xml"));
-  EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
+  EXPECT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
   EXPECT_EQ(console_.Take(), "");
   EXPECT_EQ(ReadFile(File("d.xml")), ReadFile(Fixtures + "/msxml-written.xml"));
 
@@ -133,7 +135,7 @@ TEST_F(XmlDictionaryTest, SavesTheBytesMsxmlWrites) {
 
 TEST_F(XmlDictionaryTest, AnEmptyDictionarySavesItsCountsAndLoadsEmpty) {
   UsePath(File("empty.xml"));
-  EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
+  EXPECT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
   EXPECT_EQ(ReadFile(File("empty.xml")), ReadFile(Fixtures + "/empty-dictionary.xml"));
   console_.Take();
   EXPECT_EQ(Load(File("empty.xml")), 1);
@@ -170,7 +172,7 @@ TEST_F(XmlDictionaryTest, RoundTripKeepsEveryTokenOf3To30Bytes) {
   for (const std::string& token : tokens) Add(token, count++, 1);
   const int32_t saved = dictionary().slotsUsed;
   UsePath(File("round.xml"));
-  ASSERT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
+  ASSERT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
   console_.Take();
 
   ASSERT_EQ(Load(File("round.xml")), 1);
@@ -191,7 +193,7 @@ TEST_F(XmlDictionaryTest, WhiteSpaceAtTheEndsOfATokenIsTrimmedOnLoad) {
   Add(" \tpadded\r\n", 3, 0);
   Add("\x01\x02\x03", 3, 0);
   UsePath(File("trim.xml"));
-  ASSERT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 1);
+  ASSERT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
   EXPECT_EQ(ReadFile(File("trim.xml")),
             "<ELEMENTS><ENTRIES W=\"0\" B=\"0\"><E W=\"3\" B=\"0\">word </E>"
             "<E W=\"3\" B=\"0\"> \tpadded&#13;\n</E><E W=\"3\" B=\"0\"/></ENTRIES></ELEMENTS>\n");
@@ -308,11 +310,11 @@ TEST_F(XmlDictionaryTest, AFileWithoutHeaderOrCountsFailsClearly) {
 
 TEST_F(XmlDictionaryTest, VersionsWithoutADocumentClassLoadAndSaveNothing) {
   for (int32_t version : {4, 6}) {
-    version_ = version;
+    service_.parserVersion = version;
     WriteFile(File("kept.xml"), "<OLD/>");
     UsePath(File("kept.xml"));
     Add("token", 3, 3);
-    EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 0);
+    EXPECT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 0);
     EXPECT_EQ(console_.Take(), "XML Lib error or COM not Init\n");
     EXPECT_EQ(ReadFile(File("kept.xml")), "<OLD/>");
 
@@ -327,7 +329,7 @@ TEST_F(XmlDictionaryTest, VersionsWithoutADocumentClassLoadAndSaveNothing) {
 TEST_F(XmlDictionaryTest, ASaveThatCannotWriteReportsAndKeepsNothingHalfWritten) {
   Add("token", 3, 3);
   UsePath(File("no-such-folder/d.xml"));
-  EXPECT_EQ(SaveXmlDictionary(dictionary(), version_, console_), 0);
+  EXPECT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 0);
   // The description ends with the system's wording, which differs between systems.
   const std::string report = console_.Take();
   const std::string expected = "Error:\nCode = 80070003\nCode meaning = " +

@@ -24,16 +24,17 @@ void PrintParseErrorReport(const DomParseError& error, OutputSink& out) {
 
 }  // namespace
 
-DomDocument CreateDomDocument(int32_t parserVersion, const char* failureText, OutputSink& out) {
+DomDocument CreateDomDocument(const XmlDocumentService& service, const char* failureText,
+                              OutputSink& out) {
   DomDocument document;
   int32_t outcome = 0;
   // Only version 3 has a document class; 4 and 6 make none and say nothing.
-  if (parserVersion == 3) outcome = CreateDomInstance(document);
+  if (service.parserVersion == 3) outcome = CreateDomInstance(document);
   if (outcome < 0) {
     char message[CreationMessageSize];
     std::snprintf(message, sizeof message, "[%d] Error creating DOM instance",
                   static_cast<int>(outcome));
-    LogErrorEvent(message);
+    LogErrorEvent(service.eventLog, message);
     if (failureText != nullptr && failureText[0] != '\0') out.Print("%s\n", failureText);
     return DomDocument();
   }

@@ -4,20 +4,31 @@
 // null handle; nothing raises.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/xml_dom.h"
 
 namespace brenwick {
 
+class EventLog;
 class OutputSink;
+
+// What documents are made with: the parser version (ReadXmlParserVersion) and
+// the event log that hears when none can be made, which must outlive it.
+struct XmlDocumentService {
+  int32_t parserVersion;
+  EventLog& eventLog;
+};
 
 // What the XML dictionary file says when no document can be created.
 inline constexpr const char* XmlLibraryFailureText = "Unable to load MSXML Library";
 
-// A new, empty document of parserVersion (see ReadXmlParserVersion), or
-// null. Versions 4 and 6 have no document class: null, silently. A failed
-// creation writes the "[%d] Error creating DOM instance" event and prints
-// failureText (when present and not empty) on a line of its own.
-DomDocument CreateDomDocument(int32_t parserVersion, const char* failureText, OutputSink& out);
+// A new, empty document of the service's parser version, or null. Versions 4
+// and 6 have no document class: null, silently. A failed creation writes the
+// "[%d] Error creating DOM instance" event to the service's event log and
+// prints failureText (when present and not empty) on a line of its own.
+DomDocument CreateDomDocument(const XmlDocumentService& service, const char* failureText,
+                              OutputSink& out);
 
 // Loads the file at path (ANSI code page) into document and returns its root
 // element. Null when the document is null (COM error report), the file

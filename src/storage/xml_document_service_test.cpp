@@ -91,9 +91,9 @@ TEST(ComErrorReportTest, PrintsFiveLinesAndKeepsTheMeaning) {
 }
 
 TEST(ErrorEventTest, WritesOneInformationEntryWithBothStrings) {
-  EventLogCapture events;
+  CapturedEventLog events;
   SetLastSystemError(2);
-  LogErrorEvent("[-2147467261] Error creating DOM instance");
+  LogErrorEvent(events, "[-2147467261] Error creating DOM instance");
   ASSERT_EQ(events.Entries().size(), 1u);
   const EventLogEntry& entry = events.Entries()[0];
   EXPECT_EQ(entry.source, "Quillmere");
@@ -107,13 +107,13 @@ TEST(ErrorEventTest, WritesOneInformationEntryWithBothStrings) {
 class XmlDocumentServiceTest : public ::testing::Test {
  protected:
   StringSink console_;
-  EventLogCapture events_;
+  CapturedEventLog events_;
 };
 
 TEST_F(XmlDocumentServiceTest, CreatesDocumentsOfVersion3Only) {
-  EXPECT_TRUE(CreateDomDocument(3, XmlLibraryFailureText, console_));
+  EXPECT_TRUE(CreateDomDocument({3, events_}, XmlLibraryFailureText, console_));
   for (int32_t version : {4, 6}) {
-    EXPECT_FALSE(CreateDomDocument(version, XmlLibraryFailureText, console_));
+    EXPECT_FALSE(CreateDomDocument({version, events_}, XmlLibraryFailureText, console_));
   }
   EXPECT_EQ(console_.Take(), "");
   EXPECT_TRUE(events_.Entries().empty());
@@ -123,7 +123,7 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
   namespace fs = std::filesystem;
   const fs::path path = fs::temp_directory_path() / "brenwick-service-root.xml";
   std::ofstream(path) << "<anything><E/></anything>";
-  const DomDocument document = CreateDomDocument(3, XmlLibraryFailureText, console_);
+  const DomDocument document = CreateDomDocument({3, events_}, XmlLibraryFailureText, console_);
   const DomNode root = LoadDomDocument(document, path.string().c_str(), console_);
   fs::remove(path);
   ASSERT_TRUE(root);
