@@ -5,7 +5,6 @@
 #include <new>
 
 #include "dictionary/cleanse.h"
-#include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -101,9 +100,7 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
 
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
                      const DictionaryContext& context) {
-  TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
-    prefetcher.Before(i);
     AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)], context);
   }
   return 1;
@@ -154,9 +151,7 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
 void LookupMessageTokens(const TokenDictionary& dictionary, const ParsedMessage& message,
                          int32_t count, TokenCounts* counts) {
   count = std::clamp(count, 0, MessageTokenCapacity);
-  TokenPrefetcher prefetcher(dictionary, message, count);
   for (int32_t i = 0; i < count; ++i) {
-    prefetcher.Before(i);
     MessageToken token = message.tokens[static_cast<size_t>(i)];
     TokenCounts& found = counts[i];
     found.found = LookupToken(dictionary, token) == 1;

@@ -1,21 +1,18 @@
 // The program's console: standard output, where every message, progress line
 // and result goes; nothing goes to standard error.
 //
-// Output is gathered in one large buffer and written in large pieces (after
-// each write when standard output is a terminal, so an administrator watching
-// a long run sees its progress), so a release that prints hundreds of
-// thousands of lines is not slowed by per-line writes or stdio calls. What is
-// gathered goes out on Flush and when the console is destroyed.
+// Output goes through stdio with a large buffer, so that a release listing of
+// hundreds of thousands of lines leaves in few writes; when standard output is
+// a terminal, every write is pushed out at once, so an administrator watching
+// a long run sees its progress. What is buffered goes out on Flush and when
+// the console is destroyed.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "platform/output_sink.h"
 
 namespace brenwick {
-
-class BufferedFileWriter;
 
 class Console : public OutputSink {
  public:
@@ -36,9 +33,7 @@ class Console : public OutputSink {
  private:
   void AfterWrite();
 
-  // Large: on the heap.
-  std::unique_ptr<BufferedFileWriter> output_;
-  // Set when standard output is a terminal: each write is pushed out at once.
+  // Set when standard output is a terminal.
   bool flushEachWrite_;
 };
 
