@@ -25,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/block_arena_posix.h"
 #include "platform/buffered_file_writer.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
@@ -188,13 +187,9 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 // of texts below takes an element's value as its first text.
 constexpr unsigned int EmbeddedText = pugi::parse_embed_pcdata;
 
-// Bytes in arena memory, beside the tree built over them.
-struct ArenaFree {
-  void operator()(char* bytes) const { BlockArenaFree(bytes); }
-};
-
+// The bytes of a loaded file, which the tree built over them points into.
 struct FileBytes {
-  std::unique_ptr<char[], ArenaFree> data;
+  std::unique_ptr<char[]> data;
   size_t size = 0;
   std::string_view View() const { return {data.get(), size}; }
 };
@@ -782,13 +777,6 @@ std::optional<Refusal> CheckTopLevel(const pugi::xml_document& document, size_t 
   return std::nullopt;
 }
 
-// Memory for bytes from the arena; raises std::bad_alloc when there is none.
-std::unique_ptr<char[], ArenaFree> ArenaMemory(size_t bytes) {
-  std::unique_ptr<char[], ArenaFree> memory(static_cast<char*>(BlockArenaAllocate(bytes)));
-  if (!memory) throw std::bad_alloc();
-  return memory;
-}
-
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& record) {
   int64_t size = -1;
   std::FILE* file = OpenFile(path.c_str(), "r", &size);
@@ -803,7 +791,7 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
   constexpr size_t Block = 64 * 1024;
   const size_t expected = size > 0 ? static_cast<size_t>(size) : 0;
   size_t capacity = std::min(expected, MaxDocumentBytes) + Block;
-  bytes.data = ArenaMemory(capacity);
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
   bytes.size = 0;
   size_t got;
   while ((got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file)) > 0) {
@@ -816,7 +804,7 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
     }
     if (bytes.size == capacity) {
       capacity += std::max(Block, capacity / 2);
-      auto larger = ArenaMemory(capacity);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
       std::memcpy(larger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(larger);
     }
@@ -1125,11 +1113,6 @@ int32_t DomParseError::Line() const { return Deref(impl_).record.line; }
 int32_t DomParseError::LinePosition() const { return Deref(impl_).record.position; }
 
 int32_t CreateDomInstance(DomDocument& document) {
-  // Every tree's memory comes from the block arena; set before the first
-  // tree exists and never changed after, as pugixml requires.
-  static const bool arenaInstalled =
-      (pugi::set_memory_management_functions(BlockArenaAllocate, BlockArenaFree), true);
-  static_cast<void>(arenaInstalled);
   try {
     auto node = std::make_shared<DomNodeImpl>();
     node->kind = NodeKind::Document;
