@@ -4,7 +4,6 @@
 
 #include "platform/console.h"
 #include "storage/com_error_report.h"
-#include "storage/dom_text.h"
 #include "storage/error_event.h"
 #include "storage/xml_parser_version.h"
 
@@ -14,7 +13,7 @@ namespace {
 constexpr size_t CreationMessageSize = 512;
 
 void PrintParseErrorReport(const DomParseError& error) {
-  const std::string reason = AnsiText(error.Reason());
+  const std::string reason = error.Reason();
   PrintText("Error:\n");
   Print("Code = 0x%x\n", static_cast<unsigned>(error.ErrorCode()));
   const long position = error.LinePosition();
@@ -43,8 +42,7 @@ DomDocument CreateDomDocument(const char* failureText) {
 
 DomNode LoadDomDocument(const DomDocument& document, const char* path) {
   try {
-    const WideText source(path);
-    if (document.Load(source.View())) return document.DocumentElement();
+    if (document.Load(path)) return document.DocumentElement();
     PrintParseErrorReport(document.ParseError());
   } catch (const DomError& error) {
     PrintComErrorReport(error);
