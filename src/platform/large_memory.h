@@ -1,5 +1,5 @@
 // Memory for large tables: the dictionary's slots, index and key texts, the
-// release listing's arrays, the blocks of the DOM arena. It is taken straight
+// release listing's arrays, the DOM's node lists. It is taken straight
 // from the system, zero-filled and touched only as it is used.
 //
 // Off Windows a request starts on a boundary of LargeBlockBytes and is

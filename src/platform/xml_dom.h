@@ -14,8 +14,10 @@
 //   neither source nor description.
 // - A call that succeeds but finds nothing (no such attribute, no matching
 //   node, an index past the end) returns a null handle and raises nothing.
-// Texts are UTF-16, as the platform's BSTRs are; the callers convert to and
-// from the ANSI code page.
+// Texts, names, queries and paths are bytes in the ANSI code page, as the
+// dictionary holds them (the system's on Windows, Windows-1252 elsewhere);
+// each backend converts them to and from what its DOM keeps. A character the
+// code page lacks comes back as a best fit or "?".
 //
 // Safety: a document is never taken from anywhere but the file named to Load,
 // no external entity or DTD is ever fetched, and a document with a DTD is
@@ -76,19 +78,19 @@ class DomNode {
   // The attribute map of an element (get_attributes).
   DomAttributeMap Attributes() const;
   // Replaces the text content of an element, or the value of an attribute (put_text).
-  void PutText(std::u16string_view text) const;
+  void PutText(std::string_view text) const;
   // The text content of an element: the texts of all its descendants, CDATA
   // as it is, white space trimmed at both ends; the value of an attribute (get_text).
-  std::u16string Text() const;
+  std::string Text() const;
   // Path queries made of "/" (a direct child) and "//" (an element at any
   // depth below) steps, each followed by an element name matched exactly.
   // A query that starts with a step is taken from the document; one that
   // starts with a name from this node, as a child step. Other XPath forms
   // raise DomError.
   // The first matching element in document order, or null (selectSingleNode).
-  DomNode SelectSingleNode(std::u16string_view query) const;
+  DomNode SelectSingleNode(std::string_view query) const;
   // All matching elements in document order (selectNodes).
-  DomNodeList SelectNodes(std::u16string_view query) const;
+  DomNodeList SelectNodes(std::string_view query) const;
 
   const std::shared_ptr<DomNodeImpl>& Impl() const { return impl_; }
 
@@ -105,13 +107,12 @@ class DomDocument : public DomNode {
 
   // A new node of type DomElementNode or DomAttributeNode, owned by this
   // document and not yet attached (createNode). Only the empty namespace is supported.
-  DomNode CreateNode(int32_t type, std::u16string_view name,
-                     std::u16string_view namespaceUri) const;
-  // Replaces the content with the document in the file at path (load; the
-  // path in UTF-16 as the platform's wide strings). Finished when it returns.
+  DomNode CreateNode(int32_t type, std::string_view name, std::string_view namespaceUri) const;
+  // Replaces the content with the document in the file at path (load).
+  // Finished when it returns.
   // false when the file cannot be read or is not well-formed: ParseError()
   // then says why and the document is empty.
-  bool Load(std::u16string_view path) const;
+  bool Load(std::string_view path) const;
   // Why the last Load failed (get_parseError).
   DomParseError ParseError() const;
   // The root element, or null when there is none (get_documentElement).
@@ -120,7 +121,7 @@ class DomDocument : public DomNode {
   // byte-order mark, no white space between elements, attributes in the order
   // added, an element without content self-closing, one LF after the root
   // element. An existing file is replaced only when the new one is complete.
-  void Save(std::u16string_view path) const;
+  void Save(std::string_view path) const;
 };
 
 class DomNodeList {
@@ -146,7 +147,7 @@ class DomAttributeMap {
   // same name is replaced in place (setNamedItem).
   void SetNamedItem(const DomNode& attribute) const;
   // The attribute of that name, or null (getNamedItem).
-  DomNode GetNamedItem(std::u16string_view name) const;
+  DomNode GetNamedItem(std::string_view name) const;
 
  private:
   std::shared_ptr<DomAttributeMapImpl> impl_;
@@ -158,10 +159,10 @@ class DomParseError {
   explicit DomParseError(std::shared_ptr<DomParseErrorImpl> impl) : impl_(std::move(impl)) {}
   explicit operator bool() const { return impl_ != nullptr; }
 
-  int32_t ErrorCode() const;      // get_errorCode: 0 after a successful load
-  std::u16string Reason() const;  // get_reason
-  int32_t Line() const;           // get_line: counted from 1
-  int32_t LinePosition() const;   // get_linepos: characters, counted from 1
+  int32_t ErrorCode() const;     // get_errorCode: 0 after a successful load
+  std::string Reason() const;    // get_reason
+  int32_t Line() const;          // get_line: counted from 1
+  int32_t LinePosition() const;  // get_linepos: characters, counted from 1
 
  private:
   std::shared_ptr<DomParseErrorImpl> impl_;

@@ -14,22 +14,22 @@
 // - calls the DOM layer does not support (other node types, namespaces, other
 //   query forms) fail before they reach MSXML, as on every platform;
 // - a save writes the document into memory and replaces the file only with
-//   the complete new content.
-// <windows.h> first: the headers below rely on its types.
+//   the complete new content;
+// - texts, names, queries and paths go between the callers' ANSI code page
+//   and MSXML's UTF-16 (xml_dom_msxml_text.h).
+// The backend's texts first: they bring <windows.h>, on whose types the
+// headers below rely.
+#include "platform/xml_dom_msxml_text.h"
 // clang-format off
-#include <windows.h>
-// clang-format on
-
 #include <msxml2.h>
 #include <ole2.h>
-#include <oleauto.h>
+// clang-format on
 
 #include <new>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "platform/code_page.h"
 #include "platform/error_text.h"
 #include "platform/file_replacement.h"
 #include "platform/xml_dom.h"
@@ -87,35 +87,6 @@ class ComRef {
   Interface* object_ = nullptr;
 };
 
-// A BSTR owned by the holder.
-class BstrText {
- public:
-  BstrText() = default;
-  explicit BstrText(std::u16string_view text)
-      : text_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                static_cast<UINT>(text.size()))) {
-    if (text_ == nullptr) throw std::bad_alloc();
-  }
-  ~BstrText() { SysFreeString(text_); }
-  BstrText(const BstrText&) = delete;
-  BstrText& operator=(const BstrText&) = delete;
-
-  BSTR Get() const { return text_; }
-  BSTR* Out() {
-    SysFreeString(text_);
-    text_ = nullptr;
-    return &text_;
-  }
-  // Hands the string over to the caller, who frees it.
-  BSTR Release() { return std::exchange(text_, nullptr); }
-  std::u16string Text() const {
-    return std::u16string(reinterpret_cast<const char16_t*>(text_), SysStringLen(text_));
-  }
-
- private:
-  BSTR text_ = nullptr;
-};
-
 // A VARIANT argument, cleared when the holder goes.
 class Variant {
  public:
@@ -131,7 +102,7 @@ class Variant {
     variant.value_.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
     return variant;
   }
-  static Variant Text(std::u16string_view text) {
+  static Variant Text(std::string_view text) {
     Variant variant;
     BstrText held(text);
     variant.value_.vt = VT_BSTR;
@@ -158,16 +129,6 @@ class Variant {
   VARIANT value_;
 };
 
-// UTF-16 into the ANSI code page (paths, error texts).
-std::string AnsiText(std::u16string_view text) {
-  if (text.empty()) return {};
-  const int32_t length = static_cast<int32_t>(text.size());
-  const int32_t size = WideToAnsiChars(text.data(), length, nullptr, 0);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideToAnsiChars(text.data(), length, out.data(), size);
-  return out;
-}
-
 // Raises the failure of a call made through interface iid of object, with
 // the error information the object set for that interface, if any.
 [[noreturn]] void RaiseCallFailure(HRESULT result, IUnknown* object, const IID& iid) {
@@ -182,10 +143,10 @@ std::string AnsiText(std::u16string_view text) {
     BstrText source;
     BstrText description;
     if (SUCCEEDED(info->GetSource(source.Out())) && source.Get() != nullptr) {
-      error.source = AnsiText(source.Text());
+      error.source = source.Ansi();
     }
     if (SUCCEEDED(info->GetDescription(description.Out())) && description.Get() != nullptr) {
-      error.description = AnsiText(description.Text());
+      error.description = description.Ansi();
     }
   }
   throw error;
@@ -203,15 +164,12 @@ namespace {
 // A parse error this file makes itself (a DTD that MSXML let through).
 struct Refusal {
   int32_t code = DomFailure;
-  std::u16string reason;
+  std::string reason;
   int32_t line = 0;  // where is not known
   int32_t position = 0;
 };
 
-Refusal DtdRefusal() {
-  const std::string_view reason = DomDtdRefused;
-  return {DomFailure, std::u16string(reason.begin(), reason.end())};
-}
+Refusal DtdRefusal() { return {DomFailure, DomDtdRefused}; }
 
 }  // namespace
 
@@ -259,7 +217,7 @@ DomNode NodeHandle(const ComRef<IXMLDOMNode>& node) {
 
 // The document's content goes: what a failed load leaves.
 void Empty(const ComRef<IXMLDOMDocument>& document) {
-  BstrText nothing(u"");
+  BstrText nothing("");
   VARIANT_BOOL loaded = VARIANT_FALSE;
   Check(document->loadXML(nothing.Get(), &loaded), document, IidXmlDomDocument);
 }
@@ -304,7 +262,7 @@ DomAttributeMap DomNode::Attributes() const {
   });
 }
 
-void DomNode::PutText(std::u16string_view text) const {
+void DomNode::PutText(std::string_view text) const {
   const DomNodeImpl& node = Deref(impl_);
   GuardedDomCall([&] {
     BstrText value(text);
@@ -312,16 +270,16 @@ void DomNode::PutText(std::u16string_view text) const {
   });
 }
 
-std::u16string DomNode::Text() const {
+std::string DomNode::Text() const {
   const DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     BstrText text;
     Check(node.node->get_text(text.Out()), node.node, IidXmlDomNode);
-    return text.Text();
+    return text.Ansi();
   });
 }
 
-DomNode DomNode::SelectSingleNode(std::u16string_view query) const {
+DomNode DomNode::SelectSingleNode(std::string_view query) const {
   const DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     ParseDomQuery(query);
@@ -332,7 +290,7 @@ DomNode DomNode::SelectSingleNode(std::u16string_view query) const {
   });
 }
 
-DomNodeList DomNode::SelectNodes(std::u16string_view query) const {
+DomNodeList DomNode::SelectNodes(std::string_view query) const {
   const DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     ParseDomQuery(query);
@@ -345,8 +303,8 @@ DomNodeList DomNode::SelectNodes(std::u16string_view query) const {
 
 // --- DomDocument ------------------------------------------------------------
 
-DomNode DomDocument::CreateNode(int32_t type, std::u16string_view name,
-                                std::u16string_view namespaceUri) const {
+DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
+                                std::string_view namespaceUri) const {
   const DomNodeImpl& document = DocumentOf(impl_);
   return GuardedDomCall([&] {
     CheckNewDomNode(type, name, namespaceUri);
@@ -361,7 +319,7 @@ DomNode DomDocument::CreateNode(int32_t type, std::u16string_view name,
   });
 }
 
-bool DomDocument::Load(std::u16string_view path) const {
+bool DomDocument::Load(std::string_view path) const {
   DomNodeImpl& document = DocumentOf(impl_);
   return GuardedDomCall([&] {
     document.refusal.reset();
@@ -407,7 +365,7 @@ DomNode DomDocument::DocumentElement() const {
   });
 }
 
-void DomDocument::Save(std::u16string_view path) const {
+void DomDocument::Save(std::string_view path) const {
   const DomNodeImpl& document = DocumentOf(impl_);
   GuardedDomCall([&] {
     ComRef<IStream> stream;
@@ -425,7 +383,7 @@ void DomDocument::Save(std::u16string_view path) const {
     const void* bytes = GlobalLock(memory);
     if (bytes == nullptr && size > 0) RaiseDomError(DomOutOfMemory);
     try {
-      ReplaceFileWith(AnsiText(path), bytes, size);
+      ReplaceFileWith(std::string(path), bytes, size);
     } catch (...) {
       GlobalUnlock(memory);
       throw;
@@ -461,7 +419,7 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
         IidXmlDomNamedNodeMap);
 }
 
-DomNode DomAttributeMap::GetNamedItem(std::u16string_view name) const {
+DomNode DomAttributeMap::GetNamedItem(std::string_view name) const {
   const DomAttributeMapImpl& map = Deref(impl_);
   return GuardedDomCall([&] {
     BstrText text(name);
@@ -479,13 +437,13 @@ int32_t DomParseError::ErrorCode() const {
   return static_cast<int32_t>(code);
 }
 
-std::u16string DomParseError::Reason() const {
+std::string DomParseError::Reason() const {
   const DomParseErrorImpl& error = Deref(impl_);
   return GuardedDomCall([&] {
     if (!error.error) return error.refusal.reason;
     BstrText reason;
     Check(error.error->get_reason(reason.Out()), error.error, IidXmlDomParseError);
-    return reason.Text();
+    return reason.Ansi();
   });
 }
 
@@ -515,7 +473,7 @@ namespace {
 HRESULT MakeSafe(const ComRef<IXMLDOMDocument>& document) {
   ComRef<IXMLDOMDocument2> document2;
   if (SUCCEEDED(document->QueryInterface(IidXmlDomDocument2, document2.OutVoid()))) {
-    BstrText name(u"ProhibitDTD");
+    BstrText name("ProhibitDTD");
     const Variant on = Variant::Flag(true);
     document2->setProperty(name.Get(), on.Get());
   }

@@ -18,14 +18,18 @@ namespace {
 using namespace dom_test;
 
 TEST(PugixmlDomTest, LeavesOutWhatXmlCannotHold) {
-  EXPECT_EQ(SavedBytes({u"\ufffe\uffffok"}),
-            "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\">ok</E></ENTRIES></ELEMENTS>\n");
+  // U+FFFE and U+FFFF, which the parser lets through and no code page holds.
+  ScratchFolder folder;
+  DomDocument document = LoadText(folder, "<E>\xEF\xBF\xBE\xEF\xBF\xBFok</E>");
+  document.Save(folder.Path("out.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("out.xml")), "<E>ok</E>\n");
 }
 
 TEST(PugixmlDomTest, ReadsCdataAndMalformedUtf8) {
   ScratchFolder folder;
-  EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), u"a <b>");
-  EXPECT_EQ(LoadText(folder, "<E>bad\xFF\xC3(</E>").DocumentElement().Text(), u"bad\ufffd\ufffd(");
+  EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), "a <b>");
+  // A byte that is not UTF-8 reads as a character the code page lacks.
+  EXPECT_EQ(LoadText(folder, "<E>bad\xFF\xC3(</E>").DocumentElement().Text(), "bad?\?(");
 }
 
 TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
@@ -48,9 +52,9 @@ TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    WriteFile(folder.File("bad.xml"), c.bytes);
+    WriteFile(folder.Path("bad.xml"), c.bytes);
     DomDocument document = NewDocument();
-    EXPECT_FALSE(document.Load(Wide(folder.File("bad.xml")))) << c.bytes;
+    EXPECT_FALSE(document.Load(folder.Path("bad.xml"))) << c.bytes;
     DomParseError error = document.ParseError();
     EXPECT_EQ(static_cast<uint32_t>(error.ErrorCode()), c.code) << c.bytes;
     EXPECT_EQ(error.Line(), c.line) << c.bytes;
@@ -59,20 +63,19 @@ TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
     EXPECT_FALSE(document.DocumentElement());
   }
   DomDocument document = NewDocument();
-  EXPECT_FALSE(document.Load(Wide(folder.File("missing.xml"))));
+  EXPECT_FALSE(document.Load(folder.Path("missing.xml")));
   EXPECT_EQ(static_cast<uint32_t>(document.ParseError().ErrorCode()), 0x80004005u);
-  EXPECT_EQ(Narrow(document.ParseError().Reason()),
-            "The file cannot be read: No such file or directory");
+  EXPECT_EQ(document.ParseError().Reason(), "The file cannot be read: No such file or directory");
   EXPECT_EQ(document.ParseError().Line(), 0);
-  EXPECT_FALSE(document.Load(Wide(folder.Path().string())));  // a folder
+  EXPECT_FALSE(document.Load(folder.Folder().string()));  // a folder
 }
 
 TEST(PugixmlDomTest, NamesTheRefusalOfADtd) {
   ScratchFolder folder;
-  WriteFile(folder.File("dtd.xml"), "<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>");
+  WriteFile(folder.Path("dtd.xml"), "<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>");
   DomDocument document = NewDocument();
-  EXPECT_FALSE(document.Load(Wide(folder.File("dtd.xml"))));
-  EXPECT_EQ(Narrow(document.ParseError().Reason()), "DTD is prohibited.");
+  EXPECT_FALSE(document.Load(folder.Path("dtd.xml")));
+  EXPECT_EQ(document.ParseError().Reason(), "DTD is prohibited.");
 }
 
 TEST(PugixmlDomTest, DeepNestingLoadsQueriesAndSaves) {
@@ -83,28 +86,27 @@ TEST(PugixmlDomTest, DeepNestingLoadsQueriesAndSaves) {
   for (int i = 0; i < Depth; ++i) bytes += "</E>";
   ScratchFolder folder;
   DomDocument document = LoadText(folder, bytes);
-  EXPECT_EQ(document.DocumentElement().Text(), u"x");
-  EXPECT_EQ(document.SelectNodes(u"//E").Length(), Depth);
-  EXPECT_FALSE(document.SelectSingleNode(u"//ELEMENTS/ENTRIES"));
-  document.Save(Wide(folder.File("deep.xml")));
-  EXPECT_EQ(ReadFile(folder.File("deep.xml")), bytes + "\n");
-  document.DocumentElement().PutText(u"flat");
-  EXPECT_EQ(document.DocumentElement().Text(), u"flat");
+  EXPECT_EQ(document.DocumentElement().Text(), "x");
+  EXPECT_EQ(document.SelectNodes("//E").Length(), Depth);
+  EXPECT_FALSE(document.SelectSingleNode("//ELEMENTS/ENTRIES"));
+  document.Save(folder.Path("deep.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("deep.xml")), bytes + "\n");
+  document.DocumentElement().PutText("flat");
+  EXPECT_EQ(document.DocumentElement().Text(), "flat");
 }
 
 TEST(PugixmlDomTest, ASaveKeepsPermissionsAndSaysWhyItFailed) {
   ScratchFolder folder;
   DomDocument document = NewDocument();
   Append(document, document, "R", {});
-  const DomError missing =
-      Raised([&] { document.Save(Wide(folder.File("no-such-folder/d.xml"))); });
+  const DomError missing = Raised([&] { document.Save(folder.Path("no-such-folder/d.xml")); });
   ASSERT_TRUE(missing.description.has_value());
   EXPECT_THAT(*missing.description, ::testing::HasSubstr("No such file or directory"));
 
-  WriteFile(folder.File("old.xml"), "<OLD/>\n");
-  fs::permissions(folder.File("old.xml"), fs::perms::owner_read | fs::perms::owner_write);
-  document.Save(Wide(folder.File("old.xml")));
-  EXPECT_EQ(fs::status(folder.File("old.xml")).permissions(),
+  WriteFile(folder.Path("old.xml"), "<OLD/>\n");
+  fs::permissions(folder.Path("old.xml"), fs::perms::owner_read | fs::perms::owner_write);
+  document.Save(folder.Path("old.xml"));
+  EXPECT_EQ(fs::status(folder.Path("old.xml")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
 }
 

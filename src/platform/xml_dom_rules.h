@@ -29,10 +29,14 @@ auto GuardedDomCall(Operation&& operation) -> decltype(operation()) {
   }
 }
 
+// The names and queries below are bytes of UTF-8 or of a code page whose
+// bytes below 0x80 are ASCII characters: the rules are ASCII rules, and every
+// byte from 0x80 up is taken as part of a character beyond ASCII.
+
 // Raises unless the namespace is empty, type is an element or an attribute
 // and name an XML name (ASCII rules; characters beyond ASCII are taken as
 // name characters).
-void CheckNewDomNode(int32_t type, std::u16string_view name, std::u16string_view namespaceUri);
+void CheckNewDomNode(int32_t type, std::string_view name, std::string_view namespaceUri);
 
 // The reason a load gives when the document has a DTD.
 inline constexpr char DomDtdRefused[] = "DTD is prohibited.";
@@ -41,7 +45,7 @@ inline constexpr char DomDtdRefused[] = "DTD is prohibited.";
 // followed by an element name.
 struct DomQueryStep {
   bool anyDepth = false;
-  std::u16string name;
+  std::string name;
 };
 
 struct DomQuery {
@@ -53,6 +57,6 @@ struct DomQuery {
 inline constexpr size_t DomQueryStepLimit = 31;
 
 // Parses a path query; raises DomError (DomFailure) for any other form.
-DomQuery ParseDomQuery(std::u16string_view text);
+DomQuery ParseDomQuery(std::string_view text);
 
 }  // namespace brenwick

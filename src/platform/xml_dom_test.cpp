@@ -20,76 +20,117 @@ namespace {
 using namespace dom_test;
 
 TEST(XmlDomTest, SavesTheBytesMsxmlWrites) {
+  SKIP_UNLESS_CODE_PAGE_1252();
   ScratchFolder folder;
   DomDocument document = NewDocument();
-  DomNode root = document.CreateNode(DomElementNode, u"ELEMENTS", u"");
+  DomNode root = document.CreateNode(DomElementNode, "ELEMENTS", "");
   document.AppendChild(root);
-  DomNode entries = Append(document, root, "ENTRIES", {{"W", u"2"}, {"B", u"3"}});
-  const std::u16string first = u"first", cafe = u"caf\u00e9";
-  Append(document, entries, "E", {{"W", u"10"}, {"B", u"30"}}, &first);
-  Append(document, entries, "E", {{"W", u"20"}, {"B", u"40"}}, &cafe);
+  DomNode entries = Append(document, root, "ENTRIES", {{"W", "2"}, {"B", "3"}});
+  const std::string first = "first", cafe = "caf\xE9";
+  Append(document, entries, "E", {{"W", "10"}, {"B", "30"}}, &first);
+  Append(document, entries, "E", {{"W", "20"}, {"B", "40"}}, &cafe);
   // A node created but never attached is not part of the document.
-  document.CreateNode(DomElementNode, u"LOOSE", u"");
-  document.Save(Wide(folder.File("d.xml")));
-  EXPECT_EQ(ReadFile(folder.File("d.xml")),
+  document.CreateNode(DomElementNode, "LOOSE", "");
+  document.Save(folder.Path("d.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("d.xml")),
             "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"10\" B=\"30\">first</E>"
             "<E W=\"20\" B=\"40\">caf\xC3\xA9</E></ENTRIES></ELEMENTS>\n");
-  EXPECT_EQ(ReadFile(folder.File("d.xml")).size(), 105u);
+  EXPECT_EQ(ReadFile(folder.Path("d.xml")).size(), 105u);
   EXPECT_EQ(SavedBytes({}), "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"/></ELEMENTS>\n");
 }
 
 TEST(XmlDomTest, EscapesTextAsMsxmlDoes) {
   struct Case {
-    std::u16string text;
+    std::string text;
     std::string written;
   };
   const Case cases[] = {
-      {u"a&b<c>d", "a&amp;b&lt;c&gt;d"},
-      {u"x]]>y", "x]]&gt;y"},
-      {u"say \"it's\"", "say \"it's\""},
-      {u"tab\there\nnext", "tab\there\nnext"},
-      {u"cr\rlf", "cr&#13;lf"},
-      {u"a\u0001b\u0008c\u000bd\u000ce\u001ff\u007fg", "abcdef\x7Fg"},
-      {u"\u20ac\u0081\u00a0\u00e9\u00ff", "\xE2\x82\xAC\xC2\x81\xC2\xA0\xC3\xA9\xC3\xBF"},
+      {"a&b<c>d", "a&amp;b&lt;c&gt;d"},
+      {"x]]>y", "x]]&gt;y"},
+      {"say \"it's\"", "say \"it's\""},
+      {"tab\there\nnext", "tab\there\nnext"},
+      {"cr\rlf", "cr&#13;lf"},
+      {"a\x01"
+       "b\x08"
+       "c\x0B"
+       "d\x0C"
+       "e\x1F"
+       "f\x7Fg",
+       "abcdef\x7Fg"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SavedBytes({c.text}), "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\">" +
                                         c.written + "</E></ENTRIES></ELEMENTS>\n")
-        << Narrow(c.text);
+        << c.text;
   }
   // A text made only of what is left out leaves the element without content.
-  EXPECT_EQ(SavedBytes({u"\u0001\u0002"}),
+  EXPECT_EQ(SavedBytes({"\x01\x02"}),
             "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\"/></ENTRIES></ELEMENTS>\n");
 }
 
 TEST(XmlDomTest, AttributeValuesSurviveTheReader) {
   ScratchFolder folder;
   DomDocument document = NewDocument();
-  DomNode root = Append(document, document, "R", {{"V", u"a\"b<&>\t\n\rc'"}});
+  DomNode root = Append(document, document, "R", {{"V", "a\"b<&>\t\n\rc'"}});
   (void)root;
-  document.Save(Wide(folder.File("a.xml")));
-  EXPECT_EQ(ReadFile(folder.File("a.xml")), "<R V=\"a&quot;b&lt;&amp;&gt;&#9;&#10;&#13;c'\"/>\n");
+  document.Save(folder.Path("a.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("a.xml")), "<R V=\"a&quot;b&lt;&amp;&gt;&#9;&#10;&#13;c'\"/>\n");
   DomDocument loaded = NewDocument();
-  ASSERT_TRUE(loaded.Load(Wide(folder.File("a.xml"))));
-  EXPECT_EQ(loaded.DocumentElement().Attributes().GetNamedItem(u"V").Text(), u"a\"b<&>\t\n\rc'");
+  ASSERT_TRUE(loaded.Load(folder.Path("a.xml")));
+  EXPECT_EQ(loaded.DocumentElement().Attributes().GetNamedItem("V").Text(), "a\"b<&>\t\n\rc'");
+}
+
+// Texts beyond ASCII are the code page's: its characters go into the file as
+// UTF-8 and come back as the same bytes.
+TEST(XmlDomTest, ConvertsBetweenTheCodePageAndTheFile) {
+  SKIP_UNLESS_CODE_PAGE_1252();
+  EXPECT_EQ(SavedBytes({"\x80\x81\xA0\xE9\xFF"}),
+            "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\">"
+            "\xE2\x82\xAC\xC2\x81\xC2\xA0\xC3\xA9\xC3\xBF</E></ENTRIES></ELEMENTS>\n");
+
+  // Every byte from 0x80 up, as a text and as an attribute value, kept in
+  // the document and read back from its file.
+  std::string high;
+  for (int value = 0x80; value <= 0xFF; ++value) high += static_cast<char>(value);
+  ScratchFolder folder;
+  DomDocument document = NewDocument();
+  DomNode root = Append(document, document, "R", {{"V", high}}, &high);
+  EXPECT_EQ(root.Text(), high);
+  document.Save(folder.Path("high.xml"));
+  DomDocument loaded = NewDocument();
+  ASSERT_TRUE(loaded.Load(folder.Path("high.xml")));
+  EXPECT_EQ(loaded.DocumentElement().Text(), high);
+  EXPECT_EQ(loaded.DocumentElement().Attributes().GetNamedItem("V").Text(), high);
+
+  struct Case {
+    const char* document;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"<E>d&#x20AC;</E>", "d\x80"},
+      {"<E>\xC2\xA0x\xC2\xA0</E>", "\xA0x\xA0"},  // no-break space is not XML white space
+      {"<E>&#x4E2D;</E>", "?"},                   // not in the code page, no best fit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadText(folder, c.document).DocumentElement().Text(), c.text) << c.document;
+  }
 }
 
 TEST(XmlDomTest, ReadsElementTextAsMsxmlDoes) {
   struct Case {
     const char* document;
-    std::u16string text;
+    std::string text;
   };
   const Case cases[] = {
-      {"<E>word </E>", u"word"},
-      {"<E> \t\r\n inner  space \n</E>", u"inner  space"},
-      {"<E>a&amp;b&lt;c&gt;&#13;d&#x20AC;</E>", u"a&b<c>\rd\u20ac"},
-      {"<E>&#13;x&#13;</E>", u"x"},
-      {"<E>\xC2\xA0x\xC2\xA0</E>", u"\u00a0x\u00a0"},
-      {"<E><![CDATA[  c]]></E>", u"  c"},
-      {"<E><X>in</X>out<Y><Z>deep</Z></Y></E>", u"inoutdeep"},
-      {"<E>lead<X>in</X>tail</E>", u"leadintail"},
-      {"<E>\n  <X/>\n</E>", u""},
-      {"<E/>", u""},
+      {"<E>word </E>", "word"},
+      {"<E> \t\r\n inner  space \n</E>", "inner  space"},
+      {"<E>a&amp;b&lt;c&gt;&#13;d</E>", "a&b<c>\rd"},
+      {"<E>&#13;x&#13;</E>", "x"},
+      {"<E><![CDATA[  c]]></E>", "  c"},
+      {"<E><X>in</X>out<Y><Z>deep</Z></Y></E>", "inoutdeep"},
+      {"<E>lead<X>in</X>tail</E>", "leadintail"},
+      {"<E>\n  <X/>\n</E>", ""},
+      {"<E/>", ""},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
@@ -101,25 +142,25 @@ TEST(XmlDomTest, ReadsElementTextAsMsxmlDoes) {
 TEST(XmlDomTest, LoadedContentIsSavedAndReplacedWhole) {
   ScratchFolder folder;
   DomDocument document = LoadText(folder, "<R>a&amp;b<X a=\"1\">in</X>tail<Y/></R>");
-  document.Save(Wide(folder.File("s.xml")));
-  EXPECT_EQ(ReadFile(folder.File("s.xml")), "<R>a&amp;b<X a=\"1\">in</X>tail<Y/></R>\n");
+  document.Save(folder.Path("s.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("s.xml")), "<R>a&amp;b<X a=\"1\">in</X>tail<Y/></R>\n");
   DomNode root = document.DocumentElement();
-  root.PutText(u"new");
-  EXPECT_EQ(root.Text(), u"new");
-  document.Save(Wide(folder.File("s.xml")));
-  EXPECT_EQ(ReadFile(folder.File("s.xml")), "<R>new</R>\n");
+  root.PutText("new");
+  EXPECT_EQ(root.Text(), "new");
+  document.Save(folder.Path("s.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("s.xml")), "<R>new</R>\n");
 }
 
 // Ids of the elements a query selects, in the order selected.
 std::string Selected(const DomDocument& document, const char* query) {
   std::string ids;
-  DomNodeList list = document.SelectNodes(Wide(query));
+  DomNodeList list = document.SelectNodes(query);
   for (int32_t i = 0; i < list.Length(); ++i) {
-    DomNode id = list.Item(i).Attributes().GetNamedItem(u"id");
-    ids += (ids.empty() ? "" : ",") + (id ? Narrow(id.Text()) : std::string("?"));
+    DomNode id = list.Item(i).Attributes().GetNamedItem("id");
+    ids += (ids.empty() ? "" : ",") + (id ? id.Text() : std::string("?"));
   }
-  DomNode first = document.SelectSingleNode(Wide(query));
-  const std::string firstId = first ? Narrow(first.Attributes().GetNamedItem(u"id").Text()) : "";
+  DomNode first = document.SelectSingleNode(query);
+  const std::string firstId = first ? first.Attributes().GetNamedItem("id").Text() : "";
   EXPECT_EQ(firstId, ids.substr(0, ids.find(','))) << query;
   return ids;
 }
@@ -171,33 +212,33 @@ TEST(XmlDomTest, RelativeQueriesStartAtTheirNode) {
   ScratchFolder folder;
   DomDocument document =
       LoadText(folder, "<R><A id='a'><B id='1'/><C><B id='2'/></C></A><B id='3'/></R>");
-  DomNode a = document.SelectSingleNode(u"//A");
-  DomNodeList children = a.SelectNodes(u"B");
+  DomNode a = document.SelectSingleNode("//A");
+  DomNodeList children = a.SelectNodes("B");
   ASSERT_EQ(children.Length(), 1);
-  EXPECT_EQ(children.Item(0).Attributes().GetNamedItem(u"id").Text(), u"1");
-  EXPECT_EQ(a.SelectNodes(u"//B").Length(), 3);  // "//" at the start means the document
+  EXPECT_EQ(children.Item(0).Attributes().GetNamedItem("id").Text(), "1");
+  EXPECT_EQ(a.SelectNodes("//B").Length(), 3);  // "//" at the start means the document
 }
 
 TEST(XmlDomTest, RefusesQueriesOutsideItsSubset) {
   DomDocument document = NewDocument();
   for (const char* query : {"", "/", "//", "//E[1]", "//*", "//@W", "a//", "//a/../b", "//a|//b"}) {
-    EXPECT_EQ(Raised([&] { document.SelectNodes(Wide(query)); }).code, DomFailure) << query;
+    EXPECT_EQ(Raised([&] { document.SelectNodes(query); }).code, DomFailure) << query;
   }
 }
 
 TEST(XmlDomTest, NullHandlesRaiseInvalidPointer) {
   const std::vector<std::function<void()>> calls = {
       [] { DomNode().Text(); },
-      [] { DomNode().PutText(u"x"); },
+      [] { DomNode().PutText("x"); },
       [] { DomNode().Attributes(); },
-      [] { DomNode().SelectSingleNode(u"//E"); },
-      [] { DomDocument().Load(u"x.xml"); },
-      [] { DomDocument().CreateNode(DomElementNode, u"E", u""); },
+      [] { DomNode().SelectSingleNode("//E"); },
+      [] { DomDocument().Load("x.xml"); },
+      [] { DomDocument().CreateNode(DomElementNode, "E", ""); },
       [] { DomDocument().ParseError(); },
-      [] { DomDocument().Save(u"x.xml"); },
+      [] { DomDocument().Save("x.xml"); },
       [] { DomNodeList().Length(); },
       [] { DomNodeList().Item(0); },
-      [] { DomAttributeMap().GetNamedItem(u"W"); },
+      [] { DomAttributeMap().GetNamedItem("W"); },
       [] { DomParseError().ErrorCode(); },
   };
   for (const auto& call : calls) {
@@ -211,16 +252,16 @@ TEST(XmlDomTest, NullHandlesRaiseInvalidPointer) {
 TEST(XmlDomTest, FindingNothingIsANullHandle) {
   ScratchFolder folder;
   DomDocument document = LoadText(folder, "<ELEMENTS><ENTRIES W='1'/></ELEMENTS>");
-  DomNode entries = document.SelectSingleNode(u"//ELEMENTS/ENTRIES");
+  DomNode entries = document.SelectSingleNode("//ELEMENTS/ENTRIES");
   ASSERT_TRUE(entries);
-  EXPECT_FALSE(entries.Attributes().GetNamedItem(u"B"));
-  EXPECT_FALSE(entries.Attributes().GetNamedItem(u"w"));
-  EXPECT_FALSE(document.SelectSingleNode(u"//E"));
-  DomNodeList none = document.SelectNodes(u"//E");
+  EXPECT_FALSE(entries.Attributes().GetNamedItem("B"));
+  EXPECT_FALSE(entries.Attributes().GetNamedItem("w"));
+  EXPECT_FALSE(document.SelectSingleNode("//E"));
+  DomNodeList none = document.SelectNodes("//E");
   EXPECT_EQ(none.Length(), 0);
   EXPECT_FALSE(none.Item(0));
-  EXPECT_FALSE(document.SelectNodes(u"//ENTRIES").Item(1));
-  EXPECT_FALSE(document.SelectNodes(u"//ENTRIES").Item(-1));
+  EXPECT_FALSE(document.SelectNodes("//ENTRIES").Item(1));
+  EXPECT_FALSE(document.SelectNodes("//ENTRIES").Item(-1));
   EXPECT_FALSE(document.Attributes());
   EXPECT_FALSE(NewDocument().DocumentElement());
 }
@@ -228,75 +269,75 @@ TEST(XmlDomTest, FindingNothingIsANullHandle) {
 TEST(XmlDomTest, BuildsDocumentsAsTheDomDoes) {
   ScratchFolder folder;
   DomDocument document = NewDocument();
-  DomNode root = Append(document, document, "R", {{"W", u"1"}, {"B", u"2"}});
+  DomNode root = Append(document, document, "R", {{"W", "1"}, {"B", "2"}});
   // setNamedItem of a name already there replaces the value in place.
-  DomNode again = document.CreateNode(DomAttributeNode, u"W", u"");
-  again.PutText(u"9");
+  DomNode again = document.CreateNode(DomAttributeNode, "W", "");
+  again.PutText("9");
   root.Attributes().SetNamedItem(again);
   // put_text replaces the content.
-  root.PutText(u"old");
-  root.PutText(u"new");
-  document.Save(Wide(folder.File("r.xml")));
-  EXPECT_EQ(ReadFile(folder.File("r.xml")), "<R W=\"9\" B=\"2\">new</R>\n");
-  EXPECT_EQ(root.Text(), u"new");
-  EXPECT_EQ(document.DocumentElement().Text(), u"new");
+  root.PutText("old");
+  root.PutText("new");
+  document.Save(folder.Path("r.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("r.xml")), "<R W=\"9\" B=\"2\">new</R>\n");
+  EXPECT_EQ(root.Text(), "new");
+  EXPECT_EQ(document.DocumentElement().Text(), "new");
 
   EXPECT_EQ(Raised([&] { Append(document, document, "S", {}); }).code, DomFailure);
   DomNode child = Append(document, root, "C", {});
   EXPECT_EQ(Raised([&] { child.AppendChild(root); }).code, DomFailure);
   DomDocument other = NewDocument();
   EXPECT_EQ(Raised([&] { other.AppendChild(child); }).code, DomInvalidArgument);
-  EXPECT_EQ(Raised([&] { document.CreateNode(3, u"T", u""); }).code, DomInvalidArgument);
-  EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, u"a b", u""); }).code, DomFailure);
-  EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, u"E", u"urn:x"); }).code,
+  EXPECT_EQ(Raised([&] { document.CreateNode(3, "T", ""); }).code, DomInvalidArgument);
+  EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, "a b", ""); }).code, DomFailure);
+  EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, "E", "urn:x"); }).code,
             DomNotImplemented);
-  EXPECT_EQ(Raised([&] { DomDocument(root.Impl()).Load(u"x"); }).code, DomNoInterface);
+  EXPECT_EQ(Raised([&] { DomDocument(root.Impl()).Load("x"); }).code, DomNoInterface);
 }
 
 TEST(XmlDomTest, NodesOutliveALoadOfOtherContent) {
   ScratchFolder folder;
   DomDocument document = LoadText(folder, "<R>first</R>");
   DomNode oldRoot = document.DocumentElement();
-  WriteFile(folder.File("second.xml"), "<S>second</S>");
-  ASSERT_TRUE(document.Load(Wide(folder.File("second.xml"))));
-  EXPECT_EQ(oldRoot.Text(), u"first");
-  EXPECT_EQ(document.DocumentElement().Text(), u"second");
-  EXPECT_FALSE(document.Load(Wide(folder.File("missing.xml"))));
+  WriteFile(folder.Path("second.xml"), "<S>second</S>");
+  ASSERT_TRUE(document.Load(folder.Path("second.xml")));
+  EXPECT_EQ(oldRoot.Text(), "first");
+  EXPECT_EQ(document.DocumentElement().Text(), "second");
+  EXPECT_FALSE(document.Load(folder.Path("missing.xml")));
   EXPECT_FALSE(document.DocumentElement());
-  EXPECT_EQ(oldRoot.Text(), u"first");
+  EXPECT_EQ(oldRoot.Text(), "first");
 }
 
 TEST(XmlDomTest, ReportsThatALoadFailed) {
   ScratchFolder folder;
   for (const char* bytes : BadDocuments) {
-    WriteFile(folder.File("bad.xml"), bytes);
+    WriteFile(folder.Path("bad.xml"), bytes);
     DomDocument document = NewDocument();
-    EXPECT_FALSE(document.Load(Wide(folder.File("bad.xml")))) << bytes;
+    EXPECT_FALSE(document.Load(folder.Path("bad.xml"))) << bytes;
     DomParseError error = document.ParseError();
     EXPECT_LT(error.ErrorCode(), 0) << bytes;
     EXPECT_FALSE(error.Reason().empty()) << bytes;
     EXPECT_FALSE(document.DocumentElement()) << bytes;
   }
   DomDocument document = NewDocument();
-  EXPECT_FALSE(document.Load(Wide(folder.File("missing.xml"))));
+  EXPECT_FALSE(document.Load(folder.Path("missing.xml")));
   EXPECT_LT(document.ParseError().ErrorCode(), 0);
-  EXPECT_FALSE(document.Load(Wide(folder.Path().string())));  // a folder
+  EXPECT_FALSE(document.Load(folder.Folder().string()));  // a folder
 }
 
 TEST(XmlDomTest, RefusesEveryDtd) {
   ScratchFolder folder;
-  WriteFile(folder.File("secret.txt"), "SECRET");
+  WriteFile(folder.Path("secret.txt"), "SECRET");
   const std::string documents[] = {
-      "<!DOCTYPE a SYSTEM \"" + folder.File("secret.txt") + "\"><a>x</a>",
-      "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + folder.File("secret.txt") + "\">]><a>&s;</a>",
+      "<!DOCTYPE a SYSTEM \"" + folder.Path("secret.txt") + "\"><a>x</a>",
+      "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + folder.Path("secret.txt") + "\">]><a>&s;</a>",
       "<!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
       "]><l>&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;</l>",
   };
   for (const std::string& bytes : documents) {
-    WriteFile(folder.File("dtd.xml"), bytes);
+    WriteFile(folder.Path("dtd.xml"), bytes);
     DomDocument document = NewDocument();
-    EXPECT_FALSE(document.Load(Wide(folder.File("dtd.xml")))) << bytes;
+    EXPECT_FALSE(document.Load(folder.Path("dtd.xml"))) << bytes;
     EXPECT_FALSE(document.DocumentElement()) << bytes;
     EXPECT_FALSE(document.ParseError().Reason().empty()) << bytes;
   }
@@ -307,21 +348,20 @@ TEST(XmlDomTest, AFailedSaveLeavesTheOldFile) {
   DomDocument document = NewDocument();
   Append(document, document, "R", {});
 
-  const DomError missing =
-      Raised([&] { document.Save(Wide(folder.File("no-such-folder/d.xml"))); });
+  const DomError missing = Raised([&] { document.Save(folder.Path("no-such-folder/d.xml")); });
   EXPECT_EQ(static_cast<uint32_t>(missing.code), 0x80070003u);
   EXPECT_TRUE(missing.description.has_value());
 
   // A folder where the file should be: the rename fails and nothing is left behind.
-  fs::create_directory(folder.File("taken.xml"));
-  EXPECT_LT(Raised([&] { document.Save(Wide(folder.File("taken.xml"))); }).code, 0);
-  EXPECT_TRUE(fs::is_directory(folder.File("taken.xml")));
+  fs::create_directory(folder.Path("taken.xml"));
+  EXPECT_LT(Raised([&] { document.Save(folder.Path("taken.xml")); }).code, 0);
+  EXPECT_TRUE(fs::is_directory(folder.Path("taken.xml")));
 
-  WriteFile(folder.File("old.xml"), "<OLD/>\n");
-  document.Save(Wide(folder.File("old.xml")));
-  EXPECT_EQ(ReadFile(folder.File("old.xml")), "<R/>\n");
+  WriteFile(folder.Path("old.xml"), "<OLD/>\n");
+  document.Save(folder.Path("old.xml"));
+  EXPECT_EQ(ReadFile(folder.Path("old.xml")), "<R/>\n");
   int files = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path())) ++files;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Folder())) ++files;
   EXPECT_EQ(files, 2);  // taken.xml and old.xml: no temporary files left
 }
 

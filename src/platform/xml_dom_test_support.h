@@ -1,64 +1,35 @@
-// Helpers of the XML DOM tests: scratch folders, files, and documents built
-// or loaded in one call.
+// Helpers of the XML DOM tests: documents built or loaded in one call, and
+// the scratch folders and files of the tests' support.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/xml_dom.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick::dom_test {
 
 namespace fs = std::filesystem;
 
-inline std::u16string Wide(std::string_view ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
+// Expectations about bytes beyond ASCII are those of code page 1252, the one
+// every build here runs with (Windows tests pin it through LC_ALL).
+#define SKIP_UNLESS_CODE_PAGE_1252() \
+  if (AnsiCodePage() != 1252) GTEST_SKIP() << "ANSI code page " << AnsiCodePage()
 
-inline std::string Narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
-class ScratchFolder {
- public:
-  // Named after the test (each test runs in a process of its own) and
-  // numbered, since one test may make several.
-  ScratchFolder() {
-    static int made = 0;
-    const std::string name = std::string("brenwick-dom-") +
-                             testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(++made);
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_support::ScratchFolder;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  testing_support::WriteBytes(path, bytes);
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string ReadFile(const std::string& path) { return testing_support::ReadBytes(path); }
 
 inline DomDocument NewDocument() {
   DomDocument document;
@@ -68,12 +39,12 @@ inline DomDocument NewDocument() {
 
 // Element with attributes (in order) and an optional text, appended to parent.
 inline DomNode Append(const DomDocument& document, const DomNode& parent, const char* name,
-                      std::vector<std::pair<const char*, std::u16string>> attributes,
-                      const std::u16string* text = nullptr) {
-  DomNode element = document.CreateNode(DomElementNode, Wide(name), u"");
+                      std::vector<std::pair<const char*, std::string>> attributes,
+                      const std::string* text = nullptr) {
+  DomNode element = document.CreateNode(DomElementNode, name, "");
   DomAttributeMap map = element.Attributes();
   for (const auto& [attributeName, value] : attributes) {
-    DomNode attribute = document.CreateNode(DomAttributeNode, Wide(attributeName), u"");
+    DomNode attribute = document.CreateNode(DomAttributeNode, attributeName, "");
     attribute.PutText(value);
     map.SetNamedItem(attribute);
   }
@@ -83,22 +54,22 @@ inline DomNode Append(const DomDocument& document, const DomNode& parent, const 
 }
 
 // The bytes a save writes for ELEMENTS > ENTRIES(W, B) > one E per text.
-inline std::string SavedBytes(const std::vector<std::u16string>& texts) {
+inline std::string SavedBytes(const std::vector<std::string>& texts) {
   ScratchFolder folder;
   DomDocument document = NewDocument();
-  DomNode root = document.CreateNode(DomElementNode, u"ELEMENTS", u"");
+  DomNode root = document.CreateNode(DomElementNode, "ELEMENTS", "");
   document.AppendChild(root);
-  DomNode entries = Append(document, root, "ENTRIES", {{"W", u"2"}, {"B", u"3"}});
-  for (const std::u16string& text : texts)
-    Append(document, entries, "E", {{"W", u"1"}, {"B", u"2"}}, &text);
-  document.Save(Wide(folder.File("d.xml")));
-  return ReadFile(folder.File("d.xml"));
+  DomNode entries = Append(document, root, "ENTRIES", {{"W", "2"}, {"B", "3"}});
+  for (const std::string& text : texts)
+    Append(document, entries, "E", {{"W", "1"}, {"B", "2"}}, &text);
+  document.Save(folder.Path("d.xml"));
+  return ReadFile(folder.Path("d.xml"));
 }
 
 inline DomDocument LoadText(const ScratchFolder& folder, const std::string& bytes) {
-  WriteFile(folder.File("in.xml"), bytes);
+  WriteFile(folder.Path("in.xml"), bytes);
   DomDocument document = NewDocument();
-  EXPECT_TRUE(document.Load(Wide(folder.File("in.xml")))) << bytes;
+  EXPECT_TRUE(document.Load(folder.Path("in.xml"))) << bytes;
   return document;
 }
 

@@ -1,13 +1,14 @@
 #include "storage/xml_dictionary.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "dictionary/token_dictionary.h"
 #include "platform/output_sink.h"
 #include "storage/com_error_report.h"
 #include "storage/count_text.h"
-#include "storage/dom_text.h"
 #include "storage/xml_document_service.h"
 #include "text/text_helpers.h"
 
@@ -20,10 +21,10 @@ constexpr int64_t MinimumLoadedCount = 3;
 constexpr size_t MaximumSkippedLength = 2;
 
 // Reads the count attribute name of an element; false when it has none.
-bool ReadCount(const DomAttributeMap& attributes, std::u16string_view name, int32_t& count) {
+bool ReadCount(const DomAttributeMap& attributes, std::string_view name, int32_t& count) {
   const DomNode attribute = attributes.GetNamedItem(name);
   if (!attribute) return false;
-  count = CountFromText(AnsiText(attribute.Text()).c_str());
+  count = CountFromText(attribute.Text().c_str());
   return true;
 }
 
@@ -36,7 +37,7 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
   CountToText(dictionary.hamMessages, ham);
   CountToText(dictionary.spamMessages, spam);
   AppendDomElement(document, root, "ENTRIES", "W", ham, "B", spam, nullptr, out);
-  const DomNode entries = document.SelectSingleNode(u"//ELEMENTS//ENTRIES");
+  const DomNode entries = document.SelectSingleNode("//ELEMENTS//ENTRIES");
   // Without the header (its failure already reported) every entry would fail
   // in turn, and the file would be unreadable: leave the old one.
   if (!entries) return 0;
@@ -50,8 +51,7 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
     CountToText(entry.spamCount, spam);
     AppendDomElement(document, entries, "E", "W", ham, "B", spam, entry.text, out);
   }
-  const WideText path(dictionary.path);
-  document.Save(path.View());
+  document.Save(dictionary.path);
   return 1;
 }
 
@@ -59,10 +59,10 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
 int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, OutputSink& out) {
   int32_t ham = 0;
   int32_t spam = 0;
-  const DomNode header = document.SelectSingleNode(u"//ELEMENTS/ENTRIES");
+  const DomNode header = document.SelectSingleNode("//ELEMENTS/ENTRIES");
   const DomAttributeMap headerAttributes = header ? header.Attributes() : DomAttributeMap();
-  if (!header || !ReadCount(headerAttributes, u"W", ham) ||
-      !ReadCount(headerAttributes, u"B", spam)) {
+  if (!header || !ReadCount(headerAttributes, "W", ham) ||
+      !ReadCount(headerAttributes, "B", spam)) {
     out.PrintText("Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n");
     out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
     return 0;
@@ -70,12 +70,12 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
   dictionary.hamMessages = ham;
   dictionary.spamMessages = spam;
 
-  const DomNodeList entries = document.SelectNodes(u"//ELEMENTS/ENTRIES//E");
+  const DomNodeList entries = document.SelectNodes("//ELEMENTS/ENTRIES//E");
   const int32_t length = entries.Length();
   for (int32_t index = 0; index < length; ++index) {
     const DomNode element = entries.Item(index);
     const DomAttributeMap attributes = element.Attributes();
-    if (!ReadCount(attributes, u"B", spam) || !ReadCount(attributes, u"W", ham)) {
+    if (!ReadCount(attributes, "B", spam) || !ReadCount(attributes, "W", ham)) {
       out.Print("\nError: entry %ld has no W or B attribute.\n", static_cast<long>(index) + 1);
       out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
       return 0;
@@ -83,7 +83,11 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
     // Summed wide: two large counts must not wrap into a small sum.
     if (static_cast<int64_t>(ham) + spam < MinimumLoadedCount) continue;
     char token[LoadedTokenSize];
-    WideToAnsi(element.Text().c_str(), token, LoadedTokenSize);
+    // The element's whole text, cut to the buffer.
+    const std::string text = element.Text();
+    const size_t kept = std::min(text.size(), sizeof token - 1);
+    std::memcpy(token, text.data(), kept);
+    token[kept] = '\0';
     const size_t tokenLength = std::strlen(token);
     if (tokenLength <= MaximumSkippedLength) continue;
     AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam, out);
@@ -98,7 +102,7 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
 DomNode CreateRootElement(const DomDocument& document, OutputSink& out) {
   DomNode root;
   try {
-    root = document.CreateNode(DomElementNode, u"ELEMENTS", u"");
+    root = document.CreateNode(DomElementNode, "ELEMENTS", "");
   } catch (...) {
     return DomNode();
   }
@@ -115,17 +119,16 @@ DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, con
                          const char* firstName, const char* firstValue, const char* secondName,
                          const char* secondValue, const char* text, OutputSink& out) {
   try {
-    const DomNode element = document.CreateNode(DomElementNode, WideText(name).View(), u"");
+    const DomNode element = document.CreateNode(DomElementNode, name, "");
     const DomAttributeMap attributes = element.Attributes();
     for (const auto& [attributeName, value] :
          {std::pair{firstName, firstValue}, std::pair{secondName, secondValue}}) {
       if (attributeName == nullptr) continue;
-      const DomNode attribute =
-          document.CreateNode(DomAttributeNode, WideText(attributeName).View(), u"");
-      attribute.PutText(WideText(value != nullptr ? value : "").View());
+      const DomNode attribute = document.CreateNode(DomAttributeNode, attributeName, "");
+      attribute.PutText(value != nullptr ? value : "");
       attributes.SetNamedItem(attribute);
     }
-    if (text != nullptr) element.PutText(WideText(text).View());
+    if (text != nullptr) element.PutText(text);
     parent.AppendChild(element);
     return element;
   } catch (const DomError& error) {

@@ -245,10 +245,9 @@ TEST_F(XmlDictionaryTest, LoadAppliesItsFilters) {
 std::string ParseErrorReport(const std::string& path) {
   DomDocument document;
   EXPECT_EQ(CreateDomInstance(document), 0);
-  EXPECT_FALSE(document.Load(std::u16string(path.begin(), path.end())));
+  EXPECT_FALSE(document.Load(path));
   const DomParseError error = document.ParseError();
-  std::string reason;
-  for (char16_t c : error.Reason()) reason += c < 0x80 ? static_cast<char>(c) : '?';
+  const std::string reason = error.Reason();
   return "Error:\nCode = 0x" + Hex(error.ErrorCode()) +
          "\nSource = Line : " + std::to_string(error.Line()) +
          "; Char : " + std::to_string(error.LinePosition()) + "\nError Description = " + reason +

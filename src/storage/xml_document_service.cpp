@@ -4,7 +4,6 @@
 
 #include "platform/output_sink.h"
 #include "storage/com_error_report.h"
-#include "storage/dom_text.h"
 #include "storage/error_event.h"
 
 namespace brenwick {
@@ -13,7 +12,7 @@ namespace {
 constexpr size_t CreationMessageSize = 512;
 
 void PrintParseErrorReport(const DomParseError& error, OutputSink& out) {
-  const std::string reason = AnsiText(error.Reason());
+  const std::string reason = error.Reason();
   out.PrintText("Error:\n");
   out.Print("Code = 0x%x\n", static_cast<unsigned>(error.ErrorCode()));
   const long position = error.LinePosition();
@@ -43,8 +42,7 @@ DomDocument CreateDomDocument(const XmlDocumentService& service, const char* fai
 
 DomNode LoadDomDocument(const DomDocument& document, const char* path, OutputSink& out) {
   try {
-    const WideText source(path);
-    if (document.Load(source.View())) return document.DocumentElement();
+    if (document.Load(path)) return document.DocumentElement();
     PrintParseErrorReport(document.ParseError(), out);
   } catch (const DomError& error) {
     PrintComErrorReport(error, out);

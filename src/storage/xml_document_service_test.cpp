@@ -127,7 +127,7 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
   const DomNode root = LoadDomDocument(document, path.string().c_str(), console_);
   fs::remove(path);
   ASSERT_TRUE(root);
-  EXPECT_TRUE(root.SelectSingleNode(u"E"));
+  EXPECT_TRUE(root.SelectSingleNode("E"));
   EXPECT_EQ(console_.Take(), "");
 }
 

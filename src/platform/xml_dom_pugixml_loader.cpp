@@ -1,0 +1,241 @@
+// Loading a file into a pugixml tree, and the parse errors of a failed load.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/file.h"
+#include "platform/xml_dom.h"
+#include "platform/xml_dom_pugixml_text.h"
+#include "platform/xml_dom_pugixml_tree.h"
+#include "platform/xml_dom_rules.h"
+
+namespace brenwick {
+namespace {
+
+// Parse-error codes of MSXML's family, used where one clearly matches.
+constexpr int32_t XmlMultipleRoots = static_cast<int32_t>(0xC00CE555);
+constexpr int32_t XmlInvalidAtRootLevel = static_cast<int32_t>(0xC00CE556);
+constexpr int32_t XmlMissingRoot = static_cast<int32_t>(0xC00CE558);
+constexpr int32_t XmlEndTagMismatch = static_cast<int32_t>(0xC00CE56D);
+
+// Bounds on what one load may take, so that no file can make the parser use
+// memory out of proportion: the file's size, and the number of '<' in it
+// (every node costs pugixml a fixed record). A full dictionary of 200,000
+// entries is about 6 MB and 400,000 '<'.
+constexpr size_t MaxDocumentBytes = 64u * 1024 * 1024;
+constexpr size_t MaxMarkupCount = 4'000'000;
+
+// A file is read in steps of at least this many bytes.
+constexpr size_t ReadBlockBytes = 64 * 1024;
+
+ParseErrorRecord OpenError(int error) {
+  ParseErrorRecord record;
+  record.code = DomFailure;
+  record.reason = std::string("The file cannot be read: ") + std::strerror(error);
+  return record;
+}
+
+// Line and character position (both from 1) of a byte offset: a line ends at
+// LF, CR LF or a lone CR; a character is a UTF-8 lead byte.
+void LocateOffset(std::string_view bytes, size_t offset, ParseErrorRecord& record) {
+  if (offset > bytes.size()) offset = bytes.size();
+  int32_t line = 1;
+  int32_t position = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+      position = 1;
+    } else if ((c & 0xC0) != 0x80 && c != '\r') {
+      ++position;
+    }
+  }
+  record.line = line;
+  record.position = position;
+}
+
+// Whether offset lies in an end tag: the last '<' at or before it opens "</".
+bool IsInEndTag(std::string_view bytes, size_t offset) {
+  const size_t open = bytes.rfind('<', offset);
+  return open != std::string_view::npos && open + 1 < bytes.size() && bytes[open + 1] == '/';
+}
+
+ParseErrorRecord ParseFailure(std::string_view bytes, const pugi::xml_parse_result& result) {
+  ParseErrorRecord record;
+  const size_t offset = result.offset < 0 ? 0 : static_cast<size_t>(result.offset);
+  switch (result.status) {
+    case pugi::status_end_element_mismatch:
+      // pugixml says the same of an end tag that names another element and
+      // of a tag left open at the end; only the first is MSXML's mismatch.
+      record.code = IsInEndTag(bytes, offset) ? XmlEndTagMismatch : DomFailure;
+      break;
+    default:
+      record.code = DomFailure;
+  }
+  record.reason = result.description();
+  LocateOffset(bytes, offset, record);
+  return record;
+}
+
+// Why a parsed document is refused, and where.
+struct Refusal {
+  int32_t code;
+  const char* reason;
+  ptrdiff_t offset;
+};
+
+ParseErrorRecord RefusalRecord(const Refusal& refusal, std::string_view bytes) {
+  ParseErrorRecord record;
+  record.code = refusal.code;
+  record.reason = refusal.reason;
+  LocateOffset(bytes, refusal.offset < 0 ? 0 : static_cast<size_t>(refusal.offset), record);
+  return record;
+}
+
+// What pugixml parses as a fragment but an XML document may not hold: a DTD
+// (refused, so that nothing is ever fetched or expanded from one), no root
+// element or more than one, and text beside the root element. size is the
+// parsed text's.
+std::optional<Refusal> CheckTopLevel(const pugi::xml_document& document, size_t size) {
+  int roots = 0;
+  for (pugi::xml_node node : document.children()) {
+    switch (node.type()) {
+      case pugi::node_doctype:
+        return Refusal{DomFailure, DomDtdRefused, node.offset_debug()};
+      case pugi::node_element:
+        if (++roots > 1) {
+          return Refusal{XmlMultipleRoots,
+                         "Only one top level element is allowed in an XML document.",
+                         node.offset_debug()};
+        }
+        break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        return Refusal{XmlInvalidAtRootLevel, "Invalid at the top level of the document.",
+                       node.offset_debug()};
+      default:
+        break;
+    }
+  }
+  if (roots == 0) {
+    return Refusal{XmlMissingRoot, "XML document must have a top level element.",
+                   static_cast<ptrdiff_t>(size)};
+  }
+  return std::nullopt;
+}
+
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& record) {
+  int64_t size = -1;
+  std::FILE* file = OpenFile(path.c_str(), "r", &size);
+  if (file == nullptr) {
+    record = OpenError(errno);
+    return false;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  // Read straight into memory of the file's size (one allocation, one copy),
+  // which grows only for a file that grows meanwhile; a file over the limit
+  // is refused after at most the limit and one block.
+  const size_t expected = size > 0 ? static_cast<size_t>(size) : 0;
+  size_t capacity = std::min(expected, MaxDocumentBytes) + ReadBlockBytes;
+  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.size = 0;
+  size_t got;
+  while ((got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file)) > 0) {
+    bytes.size += got;
+    if (bytes.size > MaxDocumentBytes) {
+      record.code = DomFailure;
+      record.reason = "The file is larger than " + std::to_string(MaxDocumentBytes) + " bytes.";
+      return false;
+    }
+    if (bytes.size == capacity) {
+      capacity += std::max(ReadBlockBytes, capacity / 2);
+      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+      bytes.data = std::move(larger);
+    }
+  }
+  if (std::ferror(file) != 0) {
+    record = OpenError(errno);
+    return false;
+  }
+  return true;
+}
+
+// Parses bytes, the content of the file at path, into tree.
+bool ParseInto(Tree& tree, FileBytes bytes, const std::string& path, ParseErrorRecord& record) {
+  const std::string_view text = bytes.View();
+  if (static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > MaxMarkupCount) {
+    record.code = DomFailure;
+    record.reason = "The file holds more than " + std::to_string(MaxMarkupCount) + " tags.";
+    return false;
+  }
+  tree.source = std::move(bytes);
+  const pugi::xml_parse_result result = tree.document.load_buffer_inplace(
+      tree.source.data.get(), tree.source.size,
+      EmbeddedText | pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
+      pugi::encoding_auto);
+  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+  std::optional<Refusal> refusal;
+  if (result) {
+    refusal = CheckTopLevel(tree.document, tree.source.size);
+    if (!refusal) return true;
+  }
+  // Parsing in place wrote over the bytes: the file is read again to say
+  // where it failed (a file changed meanwhile is still refused, but the place
+  // named may be off).
+  FileBytes original;
+  ParseErrorRecord unread;
+  if (!ReadWholeFile(path, original, unread)) original = FileBytes();
+  record =
+      refusal ? RefusalRecord(*refusal, original.View()) : ParseFailure(original.View(), result);
+  return false;
+}
+
+}  // namespace
+
+bool DomDocument::Load(std::string_view path) const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return GuardedDomCall([&] {
+    DocumentState& state = *document.document;
+    // Old nodes keep the old tree; the document starts afresh whatever happens.
+    state.tree = std::make_shared<Tree>();
+    state.parseError = ParseErrorRecord();
+    const std::string file(path);
+    FileBytes bytes;
+    if (!ReadWholeFile(file, bytes, state.parseError)) return false;
+    if (!ParseInto(*state.tree, std::move(bytes), file, state.parseError)) {
+      state.tree = std::make_shared<Tree>();
+      return false;
+    }
+    return true;
+  });
+}
+
+DomParseError DomDocument::ParseError() const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return GuardedDomCall([&] {
+    auto error = std::make_shared<DomParseErrorImpl>();
+    error->record = document.document->parseError;
+    return DomParseError(std::move(error));
+  });
+}
+
+int32_t DomParseError::ErrorCode() const { return Deref(impl_).record.code; }
+std::string DomParseError::Reason() const {
+  const DomParseErrorImpl& error = Deref(impl_);
+  return GuardedDomCall([&] { return AnsiOf(error.record.reason); });
+}
+int32_t DomParseError::Line() const { return Deref(impl_).record.line; }
+int32_t DomParseError::LinePosition() const { return Deref(impl_).record.position; }
+
+}  // namespace brenwick

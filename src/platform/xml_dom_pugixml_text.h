@@ -1,0 +1,29 @@
+// The texts of the pugixml backend: the DOM layer's callers give and take the
+// ANSI code page, Windows-1252 off Windows (every byte round-trips); pugixml
+// keeps UTF-8. Only the pugixml backend (xml_dom_pugixml*.cpp) includes this.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brenwick {
+
+// Decodes one character at *at (before end) and advances past it. Anything
+// that is not well-formed UTF-8 (pugixml passes bytes through as they are)
+// decodes as U+FFFD, one byte at a time.
+char32_t DecodeUtf8(const unsigned char*& at, const unsigned char* end);
+
+// c in UTF-8 into bytes; returns how many it took.
+size_t EncodeUtf8(char32_t c, char (&bytes)[4]);
+
+// ANSI text in UTF-8. Returns text itself when it is all ASCII, or else the
+// converted text, which it keeps in storage.
+std::string_view Utf8Of(std::string_view text, std::string& storage);
+
+// UTF-8 text in the ANSI code page: a character the code page lacks becomes
+// "?", one beyond U+FFFF "??" (a mark for each of its two UTF-16 units, as a
+// conversion from the UTF-16 of the other backend marks it), a byte that is
+// not well-formed UTF-8 "?".
+std::string AnsiOf(std::string_view utf8);
+
+}  // namespace brenwick

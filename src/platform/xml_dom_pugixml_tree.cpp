@@ -1,0 +1,73 @@
+// The handles of the pugixml backend: documents, lists and their creation.
+
+#include "platform/xml_dom_pugixml_tree.h"
+
+#include <memory>
+#include <new>
+#include <pugixml.hpp>
+
+#include "platform/xml_dom.h"
+#include "platform/xml_dom_rules.h"
+
+namespace brenwick {
+
+DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl) {
+  DomNodeImpl& node = Deref(impl);
+  if (node.kind != NodeKind::Document) RaiseDomError(DomNoInterface);
+  return node;
+}
+
+DomNode ElementHandle(const std::shared_ptr<Tree>& tree, pugi::xml_node element) {
+  auto impl = NewImpl<DomNodeImpl>();
+  impl->kind = NodeKind::Element;
+  impl->tree = tree;
+  impl->element = element;
+  return DomNode(std::move(impl));
+}
+
+DomNode DomDocument::DocumentElement() const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return GuardedDomCall([&] {
+    const std::shared_ptr<Tree>& tree = document.document->tree;
+    for (pugi::xml_node child : tree->document.children()) {
+      if (IsContentElement(*tree, child)) return ElementHandle(tree, child);
+    }
+    return DomNode();
+  });
+}
+
+DomAttributeMap DomNode::Attributes() const {
+  DomNodeImpl& node = Deref(impl_);
+  return GuardedDomCall([&] {
+    if (node.kind != NodeKind::Element) return DomAttributeMap();
+    auto map = NewImpl<DomAttributeMapImpl>();
+    map->tree = node.tree;
+    map->element = node.element;
+    return DomAttributeMap(std::move(map));
+  });
+}
+
+int32_t DomNodeList::Length() const { return static_cast<int32_t>(Deref(impl_).nodes.size()); }
+
+DomNode DomNodeList::Item(int32_t index) const {
+  DomNodeListImpl& list = Deref(impl_);
+  return GuardedDomCall([&] {
+    if (index < 0 || static_cast<size_t>(index) >= list.nodes.size()) return DomNode();
+    return ElementHandle(list.tree, list.nodes[static_cast<size_t>(index)]);
+  });
+}
+
+int32_t CreateDomInstance(DomDocument& document) {
+  try {
+    auto node = std::make_shared<DomNodeImpl>();
+    node->kind = NodeKind::Document;
+    node->document = std::make_shared<DocumentState>();
+    document = DomDocument(std::move(node));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    document = DomDocument();
+    return DomOutOfMemory;
+  }
+}
+
+}  // namespace brenwick

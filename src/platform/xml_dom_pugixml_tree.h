@@ -1,0 +1,199 @@
+// The objects of the pugixml backend (every platform but Windows): trees,
+// documents and the objects behind the DOM layer's handles, shared by the
+// backend's sources (xml_dom_pugixml*.cpp) and by nothing else.
+//
+// pugixml keeps a document's nodes in one tree and has no detached nodes, so
+// each tree holds a hidden "limbo" element under the document node: created
+// nodes wait there until they are attached, and it is never content (the
+// document element, the queries and the writer skip it). Loading gives the
+// document a fresh tree; nodes of the old one keep it alive, as COM nodes
+// keep theirs. Every walk over a tree is iterative: no input nests deep
+// enough to exhaust the stack.
+//
+// Names and texts in a tree are UTF-8; the handles convert them from and to
+// the ANSI code page (xml_dom_pugixml_text.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/large_memory.h"
+#include "platform/xml_dom.h"
+#include "platform/xml_dom_rules.h"
+
+namespace brenwick {
+
+// The parser keeps an element's text before its first child as the element's
+// value rather than as a text node of its own: a dictionary entry is then one
+// node, not two, which halves the nodes of a loaded dictionary. Every reader
+// of texts takes an element's value as its first text.
+inline constexpr unsigned int EmbeddedText = pugi::parse_embed_pcdata;
+
+// The bytes of a loaded file, which the tree built over them points into.
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view View() const { return {data.get(), size}; }
+};
+
+struct Tree {
+  // The loaded file, parsed in place: the document's names and texts point
+  // into it, so it is declared first and outlives the document.
+  FileBytes source;
+  pugi::xml_document document;
+  // Created nodes not yet attached live below it; made on first need.
+  pugi::xml_node limbo;
+
+  pugi::xml_node Limbo() {
+    if (!limbo) {
+      limbo = document.append_child(pugi::node_element);
+      if (!limbo) throw std::bad_alloc();
+    }
+    return limbo;
+  }
+  bool IsContent(pugi::xml_node node) const { return node != limbo; }
+};
+
+inline bool IsContentElement(const Tree& tree, pugi::xml_node node) {
+  return node.type() == pugi::node_element && tree.IsContent(node);
+}
+
+// Why a load failed; the reason in UTF-8, as pugixml and the system give it.
+struct ParseErrorRecord {
+  int32_t code = 0;
+  std::string reason;
+  int32_t line = 0;
+  int32_t position = 0;
+};
+
+struct DocumentState {
+  std::shared_ptr<Tree> tree = std::make_shared<Tree>();
+  ParseErrorRecord parseError;
+};
+
+enum class NodeKind { Document, Element, Attribute };
+
+// The handle objects' constructors are user-provided: make_shared would
+// otherwise value-initialize them, zero-filling every byte (a string
+// instruction that costs more than the rest of a handle) before the members'
+// own constructors set them.
+struct DomNodeImpl {
+  DomNodeImpl() {}
+  NodeKind kind = NodeKind::Element;
+  // Document: the document; its current tree is document->tree.
+  std::shared_ptr<DocumentState> document;
+  // Element and attribute: the tree they belong to.
+  std::shared_ptr<Tree> tree;
+  pugi::xml_node element;
+  // An attribute held by an element: the attribute and its element. An
+  // attribute no element holds yet keeps its name and value (UTF-8) itself.
+  pugi::xml_attribute attribute;
+  pugi::xml_node owner;
+  std::string name;
+  std::string value;
+
+  Tree& CurrentTree() const { return kind == NodeKind::Document ? *document->tree : *tree; }
+  std::shared_ptr<Tree> SharedTree() const {
+    return kind == NodeKind::Document ? document->tree : tree;
+  }
+  // The node the queries start from.
+  pugi::xml_node QueryContext() const {
+    return kind == NodeKind::Document ? pugi::xml_node(document->tree->document) : element;
+  }
+};
+
+struct DomNodeListImpl {
+  DomNodeListImpl() {}
+  std::shared_ptr<Tree> tree;
+  // A dictionary's list holds every entry: large memory, faulted in as
+  // huge pages, instead of a heap array copied at every doubling.
+  std::vector<pugi::xml_node, LargeAllocator<pugi::xml_node>> nodes;
+};
+
+struct DomAttributeMapImpl {
+  DomAttributeMapImpl() {}
+  std::shared_ptr<Tree> tree;
+  pugi::xml_node element;
+};
+
+struct DomParseErrorImpl {
+  ParseErrorRecord record;
+};
+
+// Handle objects come and go by the hundred thousand while a dictionary is
+// read or written, a few alive at a time: the memory of each kind goes on a
+// short free list for the next one instead of back to the heap.
+template <typename T>
+class RecyclingAllocator {
+ public:
+  using value_type = T;
+  RecyclingAllocator() = default;
+  template <typename U>
+  RecyclingAllocator(const RecyclingAllocator<U>&) {}
+
+  T* allocate(size_t count) {
+    if (count == 1 && list.head != nullptr) {
+      Block* block = list.head;
+      list.head = block->next;
+      --list.count;
+      return reinterpret_cast<T*>(block);
+    }
+    return static_cast<T*>(::operator new(count * sizeof(T)));
+  }
+  void deallocate(T* memory, size_t count) {
+    if (count == 1 && list.count < MaxKept) {
+      Block* block = reinterpret_cast<Block*>(memory);
+      block->next = list.head;
+      list.head = block;
+      ++list.count;
+      return;
+    }
+    ::operator delete(memory);
+  }
+  template <typename U>
+  bool operator==(const RecyclingAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  struct Block {
+    Block* next;
+  };
+  static_assert(sizeof(T) >= sizeof(Block) && alignof(T) <= alignof(std::max_align_t));
+  struct FreeList {
+    Block* head = nullptr;
+    size_t count = 0;
+    ~FreeList() {
+      while (head != nullptr) ::operator delete(std::exchange(head, head->next));
+    }
+  };
+  static constexpr size_t MaxKept = 64;
+  static thread_local inline FreeList list;
+};
+
+template <typename Impl>
+std::shared_ptr<Impl> NewImpl() {
+  return std::allocate_shared<Impl>(RecyclingAllocator<Impl>());
+}
+
+// The object behind a handle; raises DomInvalidPointer for a null handle.
+template <typename Impl>
+Impl& Deref(const std::shared_ptr<Impl>& impl) {
+  if (!impl) RaiseDomError(DomInvalidPointer);
+  return *impl;
+}
+
+// The document behind a handle; raises DomNoInterface when it is another node.
+DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl);
+
+// A new handle of an element of tree.
+DomNode ElementHandle(const std::shared_ptr<Tree>& tree, pugi::xml_node element);
+
+}  // namespace brenwick
