@@ -35,8 +35,13 @@ function(brenwick_unit_test name)
   brenwick_target_options(${name})
   if(CMAKE_CROSSCOMPILING)
     # Under an emulator every process start is dear (Wine: 0.1-0.3 s): one
-    # CTest test per binary rather than one per case.
+    # CTest test per binary rather than one per case. A binary passes only
+    # when it says so at its end: one that dies quietly halfway through (an
+    # emulator may end it with status 0) must not count as passed.
     add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\."
+      FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "BRENWICK_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.db")

@@ -278,15 +278,20 @@ TEST(XmlDomTest, BuildsDocumentsAsTheDomDoes) {
   root.PutText("old");
   root.PutText("new");
   document.Save(folder.Path("r.xml"));
-  EXPECT_EQ(ReadFile(folder.Path("r.xml")), "<R W=\"9\" B=\"2\">new</R>\n");
   EXPECT_EQ(root.Text(), "new");
   EXPECT_EQ(document.DocumentElement().Text(), "new");
-
-  EXPECT_EQ(Raised([&] { Append(document, document, "S", {}); }).code, DomFailure);
   DomNode child = Append(document, root, "C", {});
-  EXPECT_EQ(Raised([&] { child.AppendChild(root); }).code, DomFailure);
   DomDocument other = NewDocument();
-  EXPECT_EQ(Raised([&] { other.AppendChild(child); }).code, DomInvalidArgument);
+  // Wine's MSXML moves a replaced attribute to the end, accepts a second root
+  // element and a node of another document, and lets a node be appended below
+  // its own child, after which the process dies: what MSXML documents is
+  // checked on Windows and with pugixml only.
+  if (!UnderWine()) {
+    EXPECT_EQ(ReadFile(folder.Path("r.xml")), "<R W=\"9\" B=\"2\">new</R>\n");
+    EXPECT_EQ(Raised([&] { Append(document, document, "S", {}); }).code, DomFailure);
+    EXPECT_EQ(Raised([&] { other.AppendChild(child); }).code, DomInvalidArgument);
+    EXPECT_EQ(Raised([&] { child.AppendChild(root); }).code, DomFailure);
+  }
   EXPECT_EQ(Raised([&] { document.CreateNode(3, "T", ""); }).code, DomInvalidArgument);
   EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, "a b", ""); }).code, DomFailure);
   EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, "E", "urn:x"); }).code,

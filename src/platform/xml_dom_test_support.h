@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
   if (AnsiCodePage() != 1252) GTEST_SKIP() << "ANSI code page " << AnsiCodePage()
 
 using testing_support::ScratchFolder;
+using testing_support::UnderWine;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   testing_support::WriteBytes(path, bytes);

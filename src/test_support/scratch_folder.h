@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,10 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Whether the test runs under Wine (scripts/with-wine says so), whose system
+// libraries differ from Windows' in places a test names.
+inline bool UnderWine() { return std::getenv("BRENWICK_UNDER_WINE") != nullptr; }
 
 // The console text with every "Time Taken" figure replaced by N.
 inline std::string MaskTimes(const std::string& text) {
