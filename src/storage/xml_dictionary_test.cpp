@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,16 +16,15 @@
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "platform/xml_dom.h"
-#include "storage/com_error_report.h"
 #include "settings/filter_settings.h"
+#include "storage/com_error_report.h"
 #include "storage/xml_document_service.h"
 #include "storage/xml_parser_version.h"
 #include "test_support/memory_dictionary_store.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string Fixtures = BRENWICK_XML_FIXTURES;
 
@@ -37,32 +34,21 @@ std::string Hex(int32_t code) {
   return text;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const std::string& path) { return testing_support::ReadBytes(path); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  testing_support::WriteBytes(path, bytes);
 }
 
 class XmlDictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("brenwick-xml-") +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     dictionary_ = std::make_unique<TokenDictionary>();
     ResetDictionary(*dictionary_);
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   TokenDictionary& dictionary() { return *dictionary_; }
-  std::string File(const std::string& name) const { return (folder_ / name).string(); }
+  std::string File(const std::string& name) const { return folder_.Path(name); }
 
   void UsePath(const std::string& path) {
     ASSERT_LT(path.size(), sizeof dictionary().path);
@@ -103,7 +89,7 @@ class XmlDictionaryTest : public ::testing::Test {
   XmlDocumentService service_{3, events_};
 
  private:
-  fs::path folder_;
+  testing_support::ScratchFolder folder_;
   std::unique_ptr<TokenDictionary> dictionary_;
 };
 

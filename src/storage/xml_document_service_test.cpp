@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "storage/error_event.h"
 #include "storage/xml_parser_version.h"
 #include "test_support/memory_registry.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
@@ -120,12 +119,11 @@ TEST_F(XmlDocumentServiceTest, CreatesDocumentsOfVersion3Only) {
 }
 
 TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
-  namespace fs = std::filesystem;
-  const fs::path path = fs::temp_directory_path() / "brenwick-service-root.xml";
-  std::ofstream(path) << "<anything><E/></anything>";
+  const testing_support::ScratchFolder folder;
+  const std::string path = folder.Path("root.xml");
+  testing_support::WriteBytes(path, "<anything><E/></anything>");
   const DomDocument document = CreateDomDocument({3, events_}, XmlLibraryFailureText, console_);
-  const DomNode root = LoadDomDocument(document, path.string().c_str(), console_);
-  fs::remove(path);
+  const DomNode root = LoadDomDocument(document, path.c_str(), console_);
   ASSERT_TRUE(root);
   EXPECT_TRUE(root.SelectSingleNode("E"));
   EXPECT_EQ(console_.Take(), "");
