@@ -14,12 +14,14 @@ namespace brenwick {
 struct ScoreResult;
 
 // One token of a message: how often it occurred in the message, and whether
-// and how often the dictionary saw it in ham and in spam.
+// and how often the dictionary saw it in ham and in spam. Plain data without
+// initializers: a message's array of them is filled only as far as it has
+// tokens, once per message.
 struct TokenEvidence {
-  int32_t occurrences = 0;
-  bool found = false;
-  int32_t hamCount = 0;
-  int32_t spamCount = 0;
+  int32_t occurrences;
+  bool found;
+  int32_t hamCount;
+  int32_t spamCount;
 };
 
 struct TokenProbability {

@@ -39,7 +39,7 @@ class CalculateTest : public ::testing::Test {
   void Entry(const char* text, int32_t ham, int32_t spam) { dictionary_[text] = {ham, spam}; }
   void Token(const char* text, int32_t occurrences) {
     const auto found = dictionary_.find(text);
-    TokenEvidence token;
+    TokenEvidence token{};
     token.occurrences = occurrences;
     token.found = found != dictionary_.end();
     if (token.found) {

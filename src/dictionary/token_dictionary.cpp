@@ -148,18 +148,6 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
   return 1;
 }
 
-void LookupMessageTokens(const TokenDictionary& dictionary, const ParsedMessage& message,
-                         int32_t count, TokenCounts* counts) {
-  count = std::clamp(count, 0, MessageTokenCapacity);
-  for (int32_t i = 0; i < count; ++i) {
-    MessageToken token = message.tokens[static_cast<size_t>(i)];
-    TokenCounts& found = counts[i];
-    found.found = LookupToken(dictionary, token) == 1;
-    found.hamCount = token.hamCount;
-    found.spamCount = token.spamCount;
-  }
-}
-
 int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
   OutputSink& out = context.out;
   if (context.settings.trainingMode == 1) {

@@ -77,18 +77,6 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
 // index; 0 otherwise, with both counts 0.
 int LookupToken(const TokenDictionary& dictionary, MessageToken& token);
 
-// What the dictionary holds for one token of a message.
-struct TokenCounts {
-  bool found = false;
-  int32_t hamCount = 0;
-  int32_t spamCount = 0;
-};
-
-// LookupToken for the first count tokens of the message's list (at most its
-// capacity), in list order, into counts[0, count).
-void LookupMessageTokens(const TokenDictionary& dictionary, const ParsedMessage& message,
-                         int32_t count, TokenCounts* counts);
-
 // Saves first (through the context's store) when the training-mode setting is
 // 1, then frees every text and the index, listing the index's nodes. The
 // counters keep their values. Returns 1.

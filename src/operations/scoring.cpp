@@ -57,14 +57,13 @@ void PrintMethodLine(CombinationMethod method, double score, OutputSink& out) {
 void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
                               const OperationContext& context, ScoreResult& score) {
   const int32_t count = std::clamp(message.tokenCount, 0, MessageTokenCapacity);
-  std::array<TokenCounts, MessageTokenCapacity> counts;
-  LookupMessageTokens(dictionary, message, count, counts.data());
   std::array<TokenEvidence, MessageTokenCapacity> evidence;
   for (int32_t i = 0; i < count; ++i) {
-    const TokenCounts& found = counts[static_cast<size_t>(i)];
+    const MessageToken& token = message.tokens[static_cast<size_t>(i)];
+    MessageToken counts = token;
+    const bool found = LookupToken(dictionary, counts) == 1;
     // The scoring tokenizer keeps a token's occurrences in its ham count.
-    evidence[static_cast<size_t>(i)] = {message.tokens[static_cast<size_t>(i)].hamCount,
-                                        found.found, found.hamCount, found.spamCount};
+    evidence[static_cast<size_t>(i)] = {token.hamCount, found, counts.hamCount, counts.spamCount};
   }
   ProbabilityList list;
   BuildProbabilityList(evidence.data(), count, dictionary.hamMessages, dictionary.spamMessages,
