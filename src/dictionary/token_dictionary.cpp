@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dictionary/cleanse.h"
+#include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -100,7 +101,9 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
 
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
                      const DictionaryContext& context) {
+  TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
+    prefetcher.Before(i);
     AddTokenCounts(dictionary, message.tokens[static_cast<size_t>(i)], context);
   }
   return 1;

@@ -27,6 +27,8 @@ namespace brenwick {
 
 class OutputSink;
 
+enum class PrefetchStage;
+
 // What IndexFindOrInsert hands back: the slot field of the text's node, and
 // the index's own NUL-terminated copy of the text, which stays valid until
 // the index is emptied (IndexInitRoot, IndexRelease) and may be shared.
@@ -52,6 +54,7 @@ class TokenIndex {
   friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
   friend int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
   friend void IndexRelease(TokenIndex& root, OutputSink& out);
+  friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
   struct Node {
     const char* key;  // null only for a root without key
@@ -90,6 +93,19 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text);
 // list keeps it with each token.
 IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
 int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
+
+// Prefetching for a run of lookups known in advance. A lookup misses the
+// caches up to three times in a row (hash bucket, node, key); a caller that
+// runs the stages for a text a few lookups before looking it up overlaps those
+// misses with other work. Each stage reads only what the stage before it has
+// asked for, and none changes the index: they are hints, and a text that is
+// missing or probes further than its first bucket is merely not helped.
+enum class PrefetchStage { Bucket, Node, Key };
+
+// Runs one stage for the text with this hash (its TokenHash). The Key stage
+// returns the slot of the node in the text's first bucket (-1 if none), so the
+// caller can prefetch its own data for that slot; the others return -1.
+int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
 // Prints "Element: %s\n" for every node in pre-order, root first, then frees
 // every node and key; the root is left without a key.

@@ -12,6 +12,7 @@
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
 #include "dictionary/token_dictionary.h"
+#include "dictionary/token_prefetch.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
 #include "message/token_list.h"
@@ -58,7 +59,9 @@ void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMes
                               const OperationContext& context, ScoreResult& score) {
   const int32_t count = std::clamp(message.tokenCount, 0, MessageTokenCapacity);
   std::array<TokenEvidence, MessageTokenCapacity> evidence;
+  TokenPrefetcher prefetcher(dictionary, message, count);
   for (int32_t i = 0; i < count; ++i) {
+    prefetcher.Before(i);
     const MessageToken& token = message.tokens[static_cast<size_t>(i)];
     MessageToken counts = token;
     const bool found = LookupToken(dictionary, counts) == 1;
