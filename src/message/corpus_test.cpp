@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "message/message_reader.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
+#include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
@@ -67,9 +66,7 @@ TEST(Corpus, ReadsAndTokenizesEveryMessage) {
     ASSERT_LT(message->textLength, MessageTextLimit) << file;
 
     // A text in memory reads as the file does.
-    std::ifstream stream(file, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(stream)),
-                              std::istreambuf_iterator<char>());
+    const std::string content = testing_support::ReadBytes(file);
     LineReader reader{std::string_view(content)};
     ReadMessageLines(reader, *fromMemory, true);
     ASSERT_STREQ(fromMemory->messageText, message->messageText) << file;

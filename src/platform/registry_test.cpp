@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/scratch_key.h"
+
 namespace brenwick {
 namespace {
 
@@ -17,16 +19,10 @@ std::vector<std::byte> Bytes(std::string_view text) {
   return {begin, begin + text.size()};
 }
 
-class RegistryContract : public testing::Test {
+// Each test works in a scratch key of its own (path_), emptied before and
+// removed after.
+class RegistryContract : public ScratchKeyTest {
  protected:
-  void SetUp() override {
-    scratch_ = std::string("SOFTWARE\\BrenwickTests\\") +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-    const RegistryStatus status = DeleteRegistryTree(RegistryRoot::LocalMachine, scratch_);
-    ASSERT_TRUE(status.Ok() || status.code == RegistryCode::NotFound) << status.text;
-  }
-  void TearDown() override { DeleteRegistryTree(RegistryRoot::LocalMachine, scratch_); }
-
   void Set(const std::string& path, std::string_view name, RegistryType type,
            const std::vector<std::byte>& data) {
     RegistryKey key;
@@ -35,8 +31,6 @@ class RegistryContract : public testing::Test {
     status = SetRegistryValue(key, name, type, data);
     ASSERT_TRUE(status.Ok()) << status.text;
   }
-
-  std::string scratch_;
 };
 
 TEST_F(RegistryContract, KeepsEveryTypeAndSizeByteForByte) {
@@ -57,10 +51,10 @@ TEST_F(RegistryContract, KeepsEveryTypeAndSizeByteForByte) {
        Bytes(std::string_view("\x01\x02\x03\x04\x05\x06\x07\x08", 8))},
       {"every byte", RegistryType::Binary, everyByte},
   };
-  for (const auto& c : cases) Set(scratch_, c.name, c.type, c.data);
+  for (const auto& c : cases) Set(path_, c.name, c.type, c.data);
 
   RegistryKey key;
-  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, scratch_, key).Ok());
+  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path_, key).Ok());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::byte> buffer(c.data.size() + 3, std::byte{0xAA});
@@ -88,8 +82,8 @@ TEST_F(RegistryContract, KeepsEveryTypeAndSizeByteForByte) {
 }
 
 TEST_F(RegistryContract, FoldsTheCaseOfKeyPathsAndValueNames) {
-  Set(scratch_ + "\\Agents\\MTA", "Bayesian-Reload", RegistryType::Dword, Bytes("\x01\0\0\0"));
-  std::string folded = scratch_ + "\\aGENTS\\mta";
+  Set(path_ + "\\Agents\\MTA", "Bayesian-Reload", RegistryType::Dword, Bytes("\x01\0\0\0"));
+  std::string folded = path_ + "\\aGENTS\\mta";
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   RegistryKey key;
   ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, folded, key).Ok());
@@ -105,7 +99,7 @@ TEST_F(RegistryContract, FoldsTheCaseOfKeyPathsAndValueNames) {
   EXPECT_EQ(values[0].name, "Bayesian-Reload");  // the name keeps its first case
   EXPECT_EQ(values[0].data, Bytes("\x02\0\0\0"));
   RegistryKey parent;
-  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, scratch_, parent).Ok());
+  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path_, parent).Ok());
   std::vector<std::string> subkeys;
   ASSERT_TRUE(ListRegistrySubkeys(parent, subkeys).Ok());
   EXPECT_EQ(subkeys, std::vector<std::string>{"Agents"});
@@ -113,39 +107,39 @@ TEST_F(RegistryContract, FoldsTheCaseOfKeyPathsAndValueNames) {
 
 TEST_F(RegistryContract, TellsAMissingKeyOrValue) {
   RegistryKey key;
-  RegistryStatus status = OpenRegistryKey(RegistryRoot::LocalMachine, scratch_ + "\\None", key);
+  RegistryStatus status = OpenRegistryKey(RegistryRoot::LocalMachine, path_ + "\\None", key);
   EXPECT_EQ(status.code, RegistryCode::NotFound);
   EXPECT_FALSE(status.text.empty());
   EXPECT_FALSE(key.IsOpen());
 
-  Set(scratch_, "present", RegistryType::Dword, Bytes("\0\0\0\0"));
-  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, scratch_, key).Ok());
+  Set(path_, "present", RegistryType::Dword, Bytes("\0\0\0\0"));
+  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path_, key).Ok());
   RegistryValueInfo info;
   std::byte buffer[4];
   EXPECT_EQ(QueryRegistryValue(key, "absent", buffer, info).code, RegistryCode::NotFound);
-  EXPECT_EQ(DeleteRegistryValue(RegistryRoot::LocalMachine, scratch_, "absent").code,
+  EXPECT_EQ(DeleteRegistryValue(RegistryRoot::LocalMachine, path_, "absent").code,
             RegistryCode::NotFound);
-  EXPECT_EQ(DeleteRegistryTree(RegistryRoot::LocalMachine, scratch_ + "\\None").code,
+  EXPECT_EQ(DeleteRegistryTree(RegistryRoot::LocalMachine, path_ + "\\None").code,
             RegistryCode::NotFound);
 }
 
 TEST_F(RegistryContract, AKeyOpenedForQueryingCannotBeWritten) {
-  Set(scratch_, "v", RegistryType::Dword, Bytes("\0\0\0\0"));
+  Set(path_, "v", RegistryType::Dword, Bytes("\0\0\0\0"));
   RegistryKey key;
-  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, scratch_, key).Ok());
+  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path_, key).Ok());
   EXPECT_EQ(SetRegistryValue(key, "v", RegistryType::Dword, Bytes("\1\0\0\0")).code,
             RegistryCode::AccessDenied);
 }
 
 TEST_F(RegistryContract, ReplacesValuesInPlaceAndDeletesValuesAndTrees) {
-  Set(scratch_, "first", RegistryType::Dword, Bytes("\1\0\0\0"));
-  Set(scratch_, "second", RegistryType::String, Bytes(std::string_view("x\0", 2)));
-  Set(scratch_, "first", RegistryType::String, Bytes(std::string_view("y\0", 2)));
-  Set(scratch_ + "\\b\\deep", "v", RegistryType::Dword, Bytes("\1\0\0\0"));
-  Set(scratch_ + "\\A", "v", RegistryType::Dword, Bytes("\1\0\0\0"));
+  Set(path_, "first", RegistryType::Dword, Bytes("\1\0\0\0"));
+  Set(path_, "second", RegistryType::String, Bytes(std::string_view("x\0", 2)));
+  Set(path_, "first", RegistryType::String, Bytes(std::string_view("y\0", 2)));
+  Set(path_ + "\\b\\deep", "v", RegistryType::Dword, Bytes("\1\0\0\0"));
+  Set(path_ + "\\A", "v", RegistryType::Dword, Bytes("\1\0\0\0"));
 
   RegistryKey key;
-  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, scratch_, key).Ok());
+  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path_, key).Ok());
   std::vector<RegistryValue> values;
   ASSERT_TRUE(ListRegistryValues(key, values).Ok());
   ASSERT_EQ(values.size(), 2u);
@@ -156,14 +150,14 @@ TEST_F(RegistryContract, ReplacesValuesInPlaceAndDeletesValuesAndTrees) {
   ASSERT_TRUE(ListRegistrySubkeys(key, subkeys).Ok());
   EXPECT_EQ(subkeys, (std::vector<std::string>{"A", "b"}));
 
-  ASSERT_TRUE(DeleteRegistryValue(RegistryRoot::LocalMachine, scratch_, "FIRST").Ok());
+  ASSERT_TRUE(DeleteRegistryValue(RegistryRoot::LocalMachine, path_, "FIRST").Ok());
   ASSERT_TRUE(ListRegistryValues(key, values).Ok());
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].name, "second");
 
-  ASSERT_TRUE(DeleteRegistryTree(RegistryRoot::LocalMachine, scratch_ + "\\B").Ok());
+  ASSERT_TRUE(DeleteRegistryTree(RegistryRoot::LocalMachine, path_ + "\\B").Ok());
   RegistryKey gone;
-  EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, scratch_ + "\\b\\deep", gone).code,
+  EXPECT_EQ(OpenRegistryKey(RegistryRoot::LocalMachine, path_ + "\\b\\deep", gone).code,
             RegistryCode::NotFound);
   ASSERT_TRUE(ListRegistrySubkeys(key, subkeys).Ok());
   EXPECT_EQ(subkeys, std::vector<std::string>{"A"});

@@ -9,6 +9,7 @@
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
+#include "test_support/dictionary_fixture.h"
 #include "test_support/manual_clock.h"
 #include "test_support/scratch_folder.h"
 
@@ -48,16 +49,12 @@ TEST(StorageOfPath, FollowsTheMarkersInThePath) {
 
 class StorageSelectionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dictionary_ = std::make_unique<TokenDictionary>();
-    ResetDictionary(*dictionary_);
-  }
   TokenDictionary& dictionary() { return *dictionary_; }
   DictionaryContext context() { return {store_, settings_, out_}; }
   void SetPath(const std::string& path) { SetDictionaryPath(dictionary(), path.c_str(), out_); }
 
   ScratchFolder folder_;
-  std::unique_ptr<TokenDictionary> dictionary_;
+  std::unique_ptr<TokenDictionary> dictionary_ = testing_support::NewDictionary();
   ManualClock clock_;
   CapturedEventLog events_;
   FileDictionaryStore store_{{3, events_}, clock_};

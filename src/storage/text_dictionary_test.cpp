@@ -17,6 +17,7 @@
 
 #include "dictionary/token_dictionary.h"
 #include "platform/output_sink.h"
+#include "test_support/dictionary_fixture.h"
 #include "test_support/manual_clock.h"
 #include "test_support/scratch_folder.h"
 
@@ -45,10 +46,6 @@ std::string StatusLines(int32_t size) {
 
 class TextDictionaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dictionary_ = std::make_unique<TokenDictionary>();
-    ResetDictionary(*dictionary_);
-  }
   void TearDown() override { ResetDictionary(*dictionary_); }
 
   TokenDictionary& dictionary() { return *dictionary_; }
@@ -99,7 +96,7 @@ class TextDictionaryTest : public ::testing::Test {
 
   ScratchFolder folder_;
   ManualClock clock_;
-  std::unique_ptr<TokenDictionary> dictionary_;
+  std::unique_ptr<TokenDictionary> dictionary_ = testing_support::NewDictionary();
 };
 
 struct LoadCase {

@@ -20,6 +20,7 @@
 #include "storage/com_error_report.h"
 #include "storage/xml_document_service.h"
 #include "storage/xml_parser_version.h"
+#include "test_support/dictionary_fixture.h"
 #include "test_support/memory_dictionary_store.h"
 #include "test_support/scratch_folder.h"
 
@@ -42,11 +43,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 class XmlDictionaryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dictionary_ = std::make_unique<TokenDictionary>();
-    ResetDictionary(*dictionary_);
-  }
-
   TokenDictionary& dictionary() { return *dictionary_; }
   std::string File(const std::string& name) const { return folder_.Path(name); }
 
@@ -90,7 +86,7 @@ class XmlDictionaryTest : public ::testing::Test {
 
  private:
   testing_support::ScratchFolder folder_;
-  std::unique_ptr<TokenDictionary> dictionary_;
+  std::unique_ptr<TokenDictionary> dictionary_ = testing_support::NewDictionary();
 };
 
 std::string LoadOutput(size_t dots, int32_t slotsUsed) {

@@ -13,12 +13,15 @@
 
 namespace brenwick::testing_support {
 
+// A new, empty dictionary; on the heap, as the table is large.
+inline std::unique_ptr<TokenDictionary> NewDictionary() {
+  auto dictionary = std::make_unique<TokenDictionary>();
+  ResetDictionary(*dictionary);
+  return dictionary;
+}
+
 class DictionaryFixture {
  public:
-  DictionaryFixture() : dictionary_(std::make_unique<TokenDictionary>()) {
-    ResetDictionary(*dictionary_);
-  }
-
   TokenDictionary& dictionary() { return *dictionary_; }
   DictionaryContext context() { return {store, settings, out}; }
 
@@ -27,8 +30,7 @@ class DictionaryFixture {
   StringSink out;
 
  private:
-  // The table is large: on the heap.
-  std::unique_ptr<TokenDictionary> dictionary_;
+  std::unique_ptr<TokenDictionary> dictionary_ = NewDictionary();
 };
 
 }  // namespace brenwick::testing_support
