@@ -32,7 +32,7 @@ std::vector<std::string> MakeTokens(bool sorted) {
 // Releases keep nothing: the settings' training mode is 0, so no save is asked for.
 class NoStore : public brenwick::DictionaryStore {
  public:
-  int Open(brenwick::TokenDictionary&, const char*, brenwick::OutputSink&) override { return 0; }
+  int Load(brenwick::TokenDictionary&, brenwick::OutputSink&) override { return 0; }
   int Save(brenwick::TokenDictionary&, brenwick::OutputSink&) override { return 0; }
 };
 

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
+#include "platform/registry.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/text_dictionary.h"
@@ -29,7 +30,8 @@ brenwick::SystemClock clock;
 // Frees the dictionary's texts and index.
 void Release(TokenDictionary& dictionary) {
   brenwick::CapturedEventLog events;
-  brenwick::FileDictionaryStore store({3, events}, clock);
+  const brenwick::MachineRegistry registry;  // never read: nothing is saved
+  brenwick::FileDictionaryStore store(registry, events, clock);
   const brenwick::FilterSettings settings;
   brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
 }

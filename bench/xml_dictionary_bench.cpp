@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
+#include "platform/registry.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/xml_dictionary.h"
@@ -33,7 +34,8 @@ const XmlDocumentService Service{3, events};
 void Release(TokenDictionary& dictionary) {
   NullSink quiet;
   SystemClock clock;
-  FileDictionaryStore store(Service, clock);
+  const MachineRegistry registry;  // never read: nothing is saved
+  FileDictionaryStore store(registry, events, clock);
   const FilterSettings settings;
   ReleaseDictionary(dictionary, {store, settings, quiet});
 }

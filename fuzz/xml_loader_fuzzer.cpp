@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
+#include "platform/registry.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/xml_dictionary.h"
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TokenDictionary* dictionary = new TokenDictionary;
   NullSink quiet;
   SystemClock clock;
-  FileDictionaryStore store(service, clock);
+  const MachineRegistry registry;  // never read: nothing is saved through the store
+  FileDictionaryStore store(registry, events, clock);
   const FilterSettings settings;
   const DictionaryContext context{store, settings, quiet};
   InitDictionary(*dictionary);

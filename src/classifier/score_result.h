@@ -1,6 +1,7 @@
-// The record of one scoring: the scoring tokenizer counts the tokens it hands
-// over, the classifier fills the products, the score and the frequencies, and
-// the score command formats the record into its result text.
+// The record of one scoring: the score operation counts the tokens the
+// scoring tokenizer hands over, the classifier fills the products, the score,
+// the frequencies and the words found, and the operation formats the record
+// into its result text.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace brenwick {
 
 struct ScoreResult {
   // Running product of the selected token probabilities, and of their
-  // complements; the scoring tokenizer sets both to 0.
+  // complements; 0 until the classifier combines.
   double spamProduct = 0;
   double hamProduct = 0;
   // Combined spam probability, 0 to 1.

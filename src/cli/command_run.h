@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "storage/storage_selection.h"
-#include "storage/xml_parser_version.h"
 
 namespace brenwick {
 
@@ -23,7 +22,7 @@ class CommandRun {
       : CommandRun(environment, environment.settings) {}
   CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
-        store_({ReadXmlParserVersion(environment.registry), eventLog_}, clock_),
+        store_(environment.registry, eventLog_, clock_),
         context_{store_, settings, clock_, environment.out} {}
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;

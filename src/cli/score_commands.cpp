@@ -1,5 +1,6 @@
 #include "cli/command_run.h"
 #include "cli/commands.h"
+#include "dictionary/dictionary_store.h"
 #include "operations/scoring.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -10,7 +11,7 @@ void RunScoreCommand(char** argv, const CommandEnvironment& environment) {
   environment.out.Print("Testing %s against dictionary %s\n", argv[3], argv[2]);
   CommandRun run(environment);
   const OperationContext& context = run.Context();
-  context.store.Open(run.Dictionary(), argv[2], context.out);
+  OpenDictionary(run.Dictionary(), argv[2], context.store, context.out);
   char result[ResultTextSize];
   ScoreMessage(run.Dictionary(), argv[3], result, sizeof result, context);
   context.out.Print("Result=%s\n", result);
@@ -24,7 +25,7 @@ void RunVerifyCommand(char** argv, const CommandEnvironment& environment) {
   settings.calculationMode = ReadCalculationMode(environment.registry);
   CommandRun run(environment, settings);
   const OperationContext& context = run.Context();
-  context.store.Open(run.Dictionary(), argv[2], context.out);
+  OpenDictionary(run.Dictionary(), argv[2], context.store, context.out);
   VerifyFolder(run.Dictionary(), argv[3], context);
   CloseDictionary(run.Dictionary(), context.ForDictionary());
 }

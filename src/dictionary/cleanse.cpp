@@ -15,7 +15,7 @@ int CleanseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
   PurgeDictionary(dictionary, context.settings, context.out);
   if (context.store.Save(dictionary, context.out) != 1) return 1;
   ReleaseDictionary(dictionary, context);
-  context.store.Open(dictionary, dictionary.path, context.out);
+  OpenDictionary(dictionary, dictionary.path, context.store, context.out);
   return 1;
 }
 

@@ -1,6 +1,6 @@
 // Where a dictionary is kept between runs, as the dictionary's own operations
-// see it. The dictionary knows no file: the cleanse and the save before a
-// release in training mode go through this interface, which storage
+// see it. The dictionary knows no file: opening it, the cleanse and the save
+// before a release in training mode go through this interface, which storage
 // implements (and tests implement in memory).
 #pragma once
 
@@ -14,11 +14,11 @@ class DictionaryStore {
  public:
   virtual ~DictionaryStore() = default;
 
-  // Makes dictionary the one at path: sets its path, empties it, loads what
-  // is stored there and marks it loaded, printing the load's lines. Returns 1
-  // when it was loaded, 0 when the path was refused or the load failed (the
-  // dictionary then holds what was read, usually nothing).
-  virtual int Open(TokenDictionary& dictionary, const char* path, OutputSink& out) = 0;
+  // Loads what is stored at the dictionary's path into the dictionary, which
+  // the caller has emptied, printing the load's own lines. Returns 1 when it
+  // was loaded, 0 when the load failed (the dictionary then holds what was
+  // read, usually nothing).
+  virtual int Load(TokenDictionary& dictionary, OutputSink& out) = 0;
 
   // Stores dictionary at its own path. Returns 1 when stored; 0 when not,
   // after printing one line that says why (what was stored before stays).
@@ -32,5 +32,17 @@ struct DictionaryContext {
   const FilterSettings& settings;
   OutputSink& out;
 };
+
+// Makes dictionary the one at path, between the lines "Loading Dictionary..."
+// and "Dictionary Loaded.": sets its path (or refuses it, see
+// SetDictionaryPath), empties it, loads it from store, and marks it loaded,
+// also when the load failed or the path was refused (it then stays empty).
+// Returns the load's result, 0 for a refused path.
+int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStore& store,
+                   OutputSink& out);
+
+// Clears the loaded mark and releases the dictionary (saving it first in
+// training mode). Returns 1.
+int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context);
 
 }  // namespace brenwick

@@ -29,7 +29,7 @@ struct DictionaryRun {
     CreateDictionary(*dictionary, (Walk + "/spam").c_str(), (Walk + "/ham").c_str(), "dict.txt",
                      Context());
   }
-  void Open() { store.Open(*dictionary, "dict.txt", out); }
+  void Open() { OpenDictionary(*dictionary, "dict.txt", store, out); }
   std::string Score(const std::string& name) {
     char result[ResultTextSize];
     ScoreMessage(*dictionary, (Messages + "/" + name).c_str(), result, sizeof result, Context());

@@ -14,7 +14,6 @@
 #include "platform/clock.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
-#include "storage/storage_selection.h"
 
 namespace brenwick {
 namespace {

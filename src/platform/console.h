@@ -4,8 +4,8 @@
 // Output goes through stdio with a large buffer, so that a release listing of
 // hundreds of thousands of lines leaves in few writes; when standard output is
 // a terminal, every write is pushed out at once, so an administrator watching
-// a long run sees its progress. What is buffered goes out on Flush and when
-// the console is destroyed.
+// a long run sees its progress. What is buffered goes out when the console
+// is destroyed.
 #pragma once
 
 #include <string_view>
@@ -24,13 +24,12 @@ class Console : public OutputSink {
 
   void PrintText(std::string_view text) override;
 
-  // Pushes buffered output to the system.
-  void Flush();
-
  protected:
   void PrintFormatted(const char* format, va_list args) override;
 
  private:
+  // Pushes buffered output to the system.
+  void Flush();
   void AfterWrite();
 
   // Set when standard output is a terminal.

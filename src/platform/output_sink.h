@@ -53,8 +53,4 @@ class NullSink : public OutputSink {
   void PrintFormatted(const char*, va_list) override {}
 };
 
-// Formats into text (appending). Returns false, text unchanged, when the
-// format cannot be formatted. args is consumed.
-bool AppendFormatted(std::string& text, const char* format, va_list args);
-
 }  // namespace brenwick

@@ -7,9 +7,11 @@
 #include "storage/remote_session.h"
 #include "storage/text_dictionary.h"
 #include "storage/xml_dictionary.h"
+#include "storage/xml_parser_version.h"
 #include "text/text_helpers.h"
 
 namespace brenwick {
+
 DictionaryStorage StorageOfPath(const char* path) {
   // ".XML" is looked for first: a path holding both markers is an XML path.
   if (FindNoCase(path, ".XML", -1, -1) != nullptr) return DictionaryStorage::Xml;
@@ -17,11 +19,15 @@ DictionaryStorage StorageOfPath(const char* path) {
   return DictionaryStorage::Text;
 }
 
+XmlDocumentService FileDictionaryStore::Xml() {
+  if (!xmlParserVersion_) xmlParserVersion_ = ReadXmlParserVersion(registry_);
+  return {*xmlParserVersion_, eventLog_};
+}
+
 int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
-  InitDictionary(dictionary);
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return LoadXmlDictionary(dictionary, xml_, out) == 1 ? 1 : 0;
+      return LoadXmlDictionary(dictionary, Xml(), out) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
       OpenRemoteSession(out);
       return 1;
@@ -34,7 +40,7 @@ int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
 int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return SaveXmlDictionary(dictionary, xml_, out) == 1 ? 1 : 0;
+      return SaveXmlDictionary(dictionary, Xml(), out) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
       CloseRemoteSession(out);
       return 1;
@@ -42,25 +48,6 @@ int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {
       break;
   }
   return SaveTextDictionary(dictionary, out) == 1 ? 1 : 0;
-}
-
-int FileDictionaryStore::Open(TokenDictionary& dictionary, const char* path, OutputSink& out) {
-  out.PrintText("Loading Dictionary...\n");
-  int loaded = 0;
-  if (SetDictionaryPath(dictionary, path, out) == 1) {
-    loaded = Load(dictionary, out);
-  } else {
-    InitDictionary(dictionary);
-  }
-  out.PrintText("Dictionary Loaded.\n");
-  dictionary.loaded = true;
-  return loaded;
-}
-
-int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
-  dictionary.loaded = false;
-  ReleaseDictionary(dictionary, context);
-  return 1;
 }
 
 }  // namespace brenwick

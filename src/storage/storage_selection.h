@@ -1,10 +1,11 @@
 // Where a dictionary lives is decided by its path alone: ".XML" anywhere in it
 // (any case) selects the XML file, otherwise "HTTP://" the remote service
 // session, otherwise the text file. Commands take hold of a dictionary with
-// FileDictionaryStore::Open and let it go with CloseDictionary.
+// OpenDictionary over a FileDictionaryStore and let it go with CloseDictionary.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dictionary/dictionary_store.h"
 #include "storage/xml_document_service.h"
@@ -12,7 +13,9 @@
 namespace brenwick {
 
 class Clock;
+class EventLog;
 class OutputSink;
+class Registry;
 struct TokenDictionary;
 
 // The storage a path selects.
@@ -23,16 +26,16 @@ DictionaryStorage StorageOfPath(const char* path);
 // session, chosen by the dictionary's path.
 class FileDictionaryStore : public DictionaryStore {
  public:
-  // XML documents are made by xml; load times are read from clock, which
-  // must outlive the store.
-  FileDictionaryStore(XmlDocumentService xml, Clock& clock) : xml_(xml), clock_(clock) {}
+  // XML documents are made of the parser version that registry names (read
+  // on the first XML load or save, as none other needs it) and report to
+  // eventLog; load times are read from clock. All three must outlive the store.
+  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock)
+      : registry_(registry), eventLog_(eventLog), clock_(clock) {}
 
-  // Prints "Loading Dictionary...", sets the path (or refuses it, leaving the
-  // dictionary empty), empties the dictionary and runs the load the path
-  // selects, prints "Dictionary Loaded." and marks the dictionary loaded, also
-  // when the load failed. Returns 1 when loaded (a remote session always is),
-  // 0 when the path was refused or the selected file loader failed.
-  int Open(TokenDictionary& dictionary, const char* path, OutputSink& out) override;
+  // The load the dictionary's path selects: the XML file, the text file, or
+  // the remote session (which opens and counts as loaded). Returns 1 when
+  // loaded, 0 when the selected file loader failed.
+  int Load(TokenDictionary& dictionary, OutputSink& out) override;
 
   // The save the dictionary's path selects. Returns 1 when it was saved (a
   // remote session stores nothing and counts as saved), 0 when the selected
@@ -40,15 +43,12 @@ class FileDictionaryStore : public DictionaryStore {
   int Save(TokenDictionary& dictionary, OutputSink& out) override;
 
  private:
-  // InitDictionary, then the load the dictionary's path selects.
-  int Load(TokenDictionary& dictionary, OutputSink& out);
+  XmlDocumentService Xml();
 
-  XmlDocumentService xml_;
+  const Registry& registry_;
+  EventLog& eventLog_;
   Clock& clock_;
+  std::optional<int32_t> xmlParserVersion_;
 };
-
-// Clears the loaded mark and releases the dictionary (saving it first in
-// training mode). Returns 1.
-int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context);
 
 }  // namespace brenwick

@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
+#include "storage/xml_parser_version.h"
 #include "test_support/dictionary_fixture.h"
 #include "test_support/manual_clock.h"
+#include "test_support/memory_registry.h"
 #include "test_support/scratch_folder.h"
 
 namespace brenwick {
@@ -57,13 +60,14 @@ class StorageSelectionTest : public ::testing::Test {
   std::unique_ptr<TokenDictionary> dictionary_ = testing_support::NewDictionary();
   ManualClock clock_;
   CapturedEventLog events_;
-  FileDictionaryStore store_{{3, events_}, clock_};
+  testing_support::MemoryRegistry registry_;
+  FileDictionaryStore store_{registry_, events_, clock_};
   FilterSettings settings_;
   StringSink out_;
 };
 
 TEST_F(StorageSelectionTest, OpenDictionaryReportsEveryLoadAsLoaded) {
-  EXPECT_EQ(store_.Open(dictionary(), folder_.Path("absent.txt").c_str(), out_), 0);
+  EXPECT_EQ(OpenDictionary(dictionary(), folder_.Path("absent.txt").c_str(), store_, out_), 0);
   EXPECT_EQ(out_.Take(),
             "Loading Dictionary...\n\nLoading Dictionary Failed.\nDictionary Loaded.\n");
   EXPECT_TRUE(dictionary().loaded);
@@ -72,14 +76,14 @@ TEST_F(StorageSelectionTest, OpenDictionaryReportsEveryLoadAsLoaded) {
   const std::string path = folder_.Path("dict.txt");
   WriteBytes(path, "Token\t3\t4\r\nabc\t1\t2\r\n");
   clock_.TickEachReading(7);
-  EXPECT_EQ(store_.Open(dictionary(), path.c_str(), out_), 1);
+  EXPECT_EQ(OpenDictionary(dictionary(), path.c_str(), store_, out_), 1);
   EXPECT_EQ(out_.Take(),
             "Loading Dictionary...\n\nDictionary Load Status:\nTime Taken: 7 milliseconds\n"
             "Dictionary Size: 1 tokens\n\nDictionary Loaded.\n");
   EXPECT_EQ(dictionary().spamMessages, 3);
 
   const std::string tooLong(PathSize + 10, 'r');
-  EXPECT_EQ(store_.Open(dictionary(), tooLong.c_str(), out_), 0);
+  EXPECT_EQ(OpenDictionary(dictionary(), tooLong.c_str(), store_, out_), 0);
   EXPECT_EQ(out_.Take().rfind("Loading Dictionary...\nDictionary path refused: ", 0), 0u);
   EXPECT_EQ(dictionary().slotsUsed, 0);
   EXPECT_EQ(dictionary().spamMessages, 0);
@@ -87,7 +91,7 @@ TEST_F(StorageSelectionTest, OpenDictionaryReportsEveryLoadAsLoaded) {
 }
 
 TEST_F(StorageSelectionTest, CloseDictionaryClearsTheLoadedMark) {
-  store_.Open(dictionary(), folder_.Path("absent.txt").c_str(), out_);
+  OpenDictionary(dictionary(), folder_.Path("absent.txt").c_str(), store_, out_);
   EXPECT_TRUE(dictionary().loaded);
   EXPECT_EQ(CloseDictionary(dictionary(), context()), 1);
   EXPECT_FALSE(dictionary().loaded);
@@ -96,7 +100,7 @@ TEST_F(StorageSelectionTest, CloseDictionaryClearsTheLoadedMark) {
 TEST_F(StorageSelectionTest, ARemotePathOpensASessionOnLoadAndClosesItOnSave) {
   AddLoadedEntry(dictionary(), "kept", 4, 1, 1, out_);
   dictionary().spamMessages = 9;
-  EXPECT_EQ(store_.Open(dictionary(), "Http://analysis/dict", out_), 1);
+  EXPECT_EQ(OpenDictionary(dictionary(), "Http://analysis/dict", store_, out_), 1);
   EXPECT_EQ(out_.Take(),
             "Loading Dictionary...\nInitiating Shared Dictionary Service with Remote Quillmere "
             "Content Analysis "
@@ -114,7 +118,7 @@ TEST_F(StorageSelectionTest, ARemotePathOpensASessionOnLoadAndClosesItOnSave) {
 TEST_F(StorageSelectionTest, AnXmlPathGoesToTheXmlFormat) {
   const std::string path = folder_.Path("dict.Xml");
   WriteBytes(path, "Token\t3\t4\r\nabc\t1\t2\r\n");
-  store_.Open(dictionary(), path.c_str(), out_);
+  OpenDictionary(dictionary(), path.c_str(), store_, out_);
   EXPECT_EQ(out_.Text().rfind("Loading Dictionary...\nLoading Dictionary..\n", 0), 0u);
   EXPECT_EQ(out_.Text().find("Dictionary Load Status"), std::string::npos);
   EXPECT_EQ(dictionary().spamMessages, 0);
@@ -124,6 +128,14 @@ TEST_F(StorageSelectionTest, AnXmlPathGoesToTheXmlFormat) {
   store_.Save(dictionary(), out_);
   EXPECT_NE(ReadBytes(newPath).rfind("Token\t", 0), 0u);
   ReleaseDictionary(dictionary(), context());
+}
+
+TEST_F(StorageSelectionTest, TheRegistryNamesTheXmlParserVersion) {
+  registry_.Store(XmlVersionKeyPath, XmlVersionValueName, RegistryType::String,
+                  std::string_view("6\0", 2));
+  SetPath(folder_.Path("dict.xml"));
+  EXPECT_EQ(store_.Save(dictionary(), out_), 0);
+  EXPECT_EQ(out_.Take(), "XML Lib error or COM not Init\n");
 }
 
 TEST_F(StorageSelectionTest, SaveDictionaryPassesOnAFailedSave) {

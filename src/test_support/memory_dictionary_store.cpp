@@ -1,32 +1,20 @@
 #include "test_support/memory_dictionary_store.h"
 
-#include <cstring>
-
 #include "dictionary/token_dictionary.h"
 #include "platform/output_sink.h"
 
 namespace brenwick::testing_support {
 
-int MemoryDictionaryStore::Open(TokenDictionary& dictionary, const char* path, OutputSink& out) {
-  out.PrintText("Loading Dictionary...\n");
-  int loaded = 0;
-  if (SetDictionaryPath(dictionary, path, out) == 1) {
-    InitDictionary(dictionary);
-    loaded = 1;
-    if (const StoredDictionary* stored = Stored(dictionary.path)) {
-      dictionary.spamMessages = stored->spamMessages;
-      dictionary.hamMessages = stored->hamMessages;
-      for (const StoredEntry& entry : stored->entries) {
-        AddLoadedEntry(dictionary, entry.text.c_str(), static_cast<int32_t>(entry.text.size()),
-                       entry.hamCount, entry.spamCount, out);
-      }
-    }
-  } else {
-    InitDictionary(dictionary);
+int MemoryDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
+  const StoredDictionary* stored = Stored(dictionary.path);
+  if (stored == nullptr) return 1;
+  dictionary.spamMessages = stored->spamMessages;
+  dictionary.hamMessages = stored->hamMessages;
+  for (const StoredEntry& entry : stored->entries) {
+    AddLoadedEntry(dictionary, entry.text.c_str(), static_cast<int32_t>(entry.text.size()),
+                   entry.hamCount, entry.spamCount, out);
   }
-  out.PrintText("Dictionary Loaded.\n");
-  dictionary.loaded = true;
-  return loaded;
+  return 1;
 }
 
 int MemoryDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {

@@ -1,8 +1,8 @@
 // Test support: a dictionary store in memory. A save keeps a copy of the
 // dictionary (its message counts and in-use entries, in slot order) under its
-// path; an open loads that copy back, or an empty dictionary when nothing is
-// kept there. It prints the frame lines of an open and, for a save it is told
-// to fail, one line; nothing else.
+// path; a load reads that copy back, or leaves the dictionary empty when
+// nothing is kept there. It prints nothing but one line for a save it is told
+// to fail.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ struct StoredDictionary {
 
 class MemoryDictionaryStore : public DictionaryStore {
  public:
-  int Open(TokenDictionary& dictionary, const char* path, OutputSink& out) override;
+  int Load(TokenDictionary& dictionary, OutputSink& out) override;
   int Save(TokenDictionary& dictionary, OutputSink& out) override;
 
   // What is kept under path; null when nothing is.

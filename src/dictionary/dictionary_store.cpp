@@ -1,0 +1,25 @@
+#include "dictionary/dictionary_store.h"
+
+#include "dictionary/token_dictionary.h"
+#include "platform/output_sink.h"
+
+namespace brenwick {
+
+int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStore& store,
+                   OutputSink& out) {
+  out.PrintText("Loading Dictionary...\n");
+  const bool pathTaken = SetDictionaryPath(dictionary, path, out) == 1;
+  InitDictionary(dictionary);
+  const int loaded = pathTaken ? store.Load(dictionary, out) : 0;
+  out.PrintText("Dictionary Loaded.\n");
+  dictionary.loaded = true;
+  return loaded;
+}
+
+int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  dictionary.loaded = false;
+  ReleaseDictionary(dictionary, context);
+  return 1;
+}
+
+}  // namespace brenwick
