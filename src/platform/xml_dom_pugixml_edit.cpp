@@ -112,6 +112,7 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
       if (node.owner == map.element) return;
       RaiseDomError(DomFailure, "The attribute belongs to another element.");
     }
+    if (node.name == "xml:space") map.tree->usesXmlSpace = true;
     pugi::xml_attribute target = map.element.attribute(node.name.c_str());
     if (!target) target = map.element.append_attribute(node.name.c_str());
     if (!target || !target.set_value(node.value.c_str(), node.value.size())) {

@@ -12,21 +12,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/xml_dom.h"
+#include "platform/xml_dom_pugixml_encoding.h"
+#include "platform/xml_dom_pugixml_refusal.h"
 #include "platform/xml_dom_pugixml_text.h"
 #include "platform/xml_dom_pugixml_tree.h"
+#include "platform/xml_dom_pugixml_wellformed.h"
 #include "platform/xml_dom_rules.h"
 
 namespace brenwick {
 namespace {
-
-// Parse-error codes of MSXML's family, used where one clearly matches.
-constexpr int32_t XmlMultipleRoots = static_cast<int32_t>(0xC00CE555);
-constexpr int32_t XmlInvalidAtRootLevel = static_cast<int32_t>(0xC00CE556);
-constexpr int32_t XmlMissingRoot = static_cast<int32_t>(0xC00CE558);
-constexpr int32_t XmlEndTagMismatch = static_cast<int32_t>(0xC00CE56D);
 
 // Bounds on what one load may take, so that no file can make the parser use
 // memory out of proportion: the file's size, and the number of '<' in it
@@ -77,7 +75,7 @@ ParseErrorRecord ParseFailure(std::string_view bytes, const pugi::xml_parse_resu
     case pugi::status_end_element_mismatch:
       // pugixml says the same of an end tag that names another element and
       // of a tag left open at the end; only the first is MSXML's mismatch.
-      record.code = IsInEndTag(bytes, offset) ? XmlEndTagMismatch : DomFailure;
+      record.code = IsInEndTag(bytes, offset) ? xml_error::EndTagMismatch : DomFailure;
       break;
     default:
       record.code = DomFailure;
@@ -87,51 +85,71 @@ ParseErrorRecord ParseFailure(std::string_view bytes, const pugi::xml_parse_resu
   return record;
 }
 
-// Why a parsed document is refused, and where.
-struct Refusal {
-  int32_t code;
-  const char* reason;
-  ptrdiff_t offset;
-};
-
-ParseErrorRecord RefusalRecord(const Refusal& refusal, std::string_view bytes) {
+ParseErrorRecord RefusalRecord(const Refusal& refusal, std::string_view text) {
   ParseErrorRecord record;
   record.code = refusal.code;
   record.reason = refusal.reason;
-  LocateOffset(bytes, refusal.offset < 0 ? 0 : static_cast<size_t>(refusal.offset), record);
+  LocateOffset(text, refusal.offset, record);
   return record;
 }
 
-// What pugixml parses as a fragment but an XML document may not hold: a DTD
-// (refused, so that nothing is ever fetched or expanded from one), no root
-// element or more than one, and text beside the root element. size is the
-// parsed text's.
+// What pugixml parses as a fragment but an XML document may not hold: no
+// root element or more than one, and text beside the root element (white
+// space aside). size is the parsed text's.
 std::optional<Refusal> CheckTopLevel(const pugi::xml_document& document, size_t size) {
   int roots = 0;
   for (pugi::xml_node node : document.children()) {
+    const size_t offset = static_cast<size_t>(std::max<ptrdiff_t>(node.offset_debug(), 0));
     switch (node.type()) {
-      case pugi::node_doctype:
-        return Refusal{DomFailure, DomDtdRefused, node.offset_debug()};
       case pugi::node_element:
         if (++roots > 1) {
-          return Refusal{XmlMultipleRoots,
-                         "Only one top level element is allowed in an XML document.",
-                         node.offset_debug()};
+          return Refusal{xml_error::MultipleRoots,
+                         "Only one top level element is allowed in an XML document.", offset};
         }
         break;
       case pugi::node_pcdata:
+        if (IsBlank(node.value())) break;
+        [[fallthrough]];
       case pugi::node_cdata:
-        return Refusal{XmlInvalidAtRootLevel, "Invalid at the top level of the document.",
-                       node.offset_debug()};
+        return Refusal{xml_error::InvalidAtRootLevel, "Invalid at the top level of the document.",
+                       offset};
       default:
         break;
     }
   }
   if (roots == 0) {
-    return Refusal{XmlMissingRoot, "XML document must have a top level element.",
-                   static_cast<ptrdiff_t>(size)};
+    return Refusal{xml_error::MissingRoot, "XML document must have a top level element.", size};
   }
   return std::nullopt;
+}
+
+// Blanks every text of white space only outside the scope of
+// xml:space="preserve", as MSXML leaves such texts out of a loaded document;
+// an element's embedded text stays (IsLeftOutSpace tells it apart). An empty
+// text still marks where white space stood, which an element's text needs.
+void LeaveOutBlankTexts(Tree& tree) {
+  std::vector<bool> preserving{false};
+  const pugi::xml_node root = tree.document;
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      bool preserve = preserving.back();
+      if (tree.usesXmlSpace) preserve = OwnXmlSpace(node).value_or(preserve);
+      if (node.first_child()) {
+        preserving.push_back(preserve);
+        node = node.first_child();
+        continue;
+      }
+    } else if (node.type() == pugi::node_pcdata && !preserving.back() && IsBlank(node.value())) {
+      node.set_value("", 0);
+    }
+    while (node != root && !node.next_sibling()) {
+      node = node.parent();
+      preserving.pop_back();
+    }
+    if (node == root) break;
+    node = node.next_sibling();
+  }
 }
 
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& record) {
@@ -171,33 +189,53 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
   return true;
 }
 
+// The text of the file at path in UTF-8, read again to say where pugixml
+// failed (parsing in place wrote over the first copy). A file changed
+// meanwhile is still refused, but the place named may be off.
+FileBytes TextAgain(const std::string& path) {
+  FileBytes bytes;
+  ParseErrorRecord unread;
+  if (!ReadWholeFile(path, bytes, unread) || DecodeDocument(bytes)) return FileBytes();
+  return bytes;
+}
+
 // Parses bytes, the content of the file at path, into tree.
 bool ParseInto(Tree& tree, FileBytes bytes, const std::string& path, ParseErrorRecord& record) {
+  if (const std::optional<Refusal> refusal = DecodeDocument(bytes)) {
+    record = RefusalRecord(*refusal, bytes.View());
+    return false;
+  }
   const std::string_view text = bytes.View();
   if (static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > MaxMarkupCount) {
     record.code = DomFailure;
     record.reason = "The file holds more than " + std::to_string(MaxMarkupCount) + " tags.";
     return false;
   }
+  DocumentFacts facts;
+  if (const std::optional<Refusal> refusal = CheckWellFormed(text, facts)) {
+    record = RefusalRecord(*refusal, text);
+    return false;
+  }
   tree.source = std::move(bytes);
+  tree.usesXmlSpace = facts.xmlSpace;
+  // White space only texts are kept, so that an element's text can tell
+  // where white space stood; the check above has refused all that pugixml
+  // would let through.
   const pugi::xml_parse_result result = tree.document.load_buffer_inplace(
       tree.source.data.get(), tree.source.size,
-      EmbeddedText | pugi::parse_default | pugi::parse_doctype | pugi::parse_fragment,
-      pugi::encoding_auto);
+      EmbeddedText | pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
+      pugi::encoding_utf8);
   if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-  std::optional<Refusal> refusal;
   if (result) {
-    refusal = CheckTopLevel(tree.document, tree.source.size);
-    if (!refusal) return true;
+    const std::optional<Refusal> refusal = CheckTopLevel(tree.document, tree.source.size);
+    if (!refusal) {
+      if (facts.blankText) LeaveOutBlankTexts(tree);
+      return true;
+    }
+    record = RefusalRecord(*refusal, TextAgain(path).View());
+    return false;
   }
-  // Parsing in place wrote over the bytes: the file is read again to say
-  // where it failed (a file changed meanwhile is still refused, but the place
-  // named may be off).
-  FileBytes original;
-  ParseErrorRecord unread;
-  if (!ReadWholeFile(path, original, unread)) original = FileBytes();
-  record =
-      refusal ? RefusalRecord(*refusal, original.View()) : ParseFailure(original.View(), result);
+  record = ParseFailure(TextAgain(path).View(), result);
   return false;
 }
 

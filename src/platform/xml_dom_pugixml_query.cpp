@@ -1,5 +1,6 @@
 // Reading a pugixml tree: path queries, element texts and attribute lookups.
 
+#include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
@@ -79,7 +80,126 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const DomQuery& query) {
 
 // --- Texts --------------------------------------------------------------------
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The text of top (an element, or the document node) as MSXML gives it when
+// it does not preserve white space by default:
+// - the texts and CDATA sections below top, in document order, each element's
+//   whole text being one piece of its parent's;
+// - a text of white space only (outside the scope of xml:space="preserve") is
+//   no piece: where one stood, a single space goes before the next piece of
+//   the same element, when that element already has a piece;
+// - unless top is in the scope of xml:space="preserve", the white space at
+//   both ends is dropped, but none that a CDATA section holds.
+// One walk over the subtree, no recursion.
+class TextCollector {
+ public:
+  explicit TextCollector(const Tree& tree) : tree_(tree) {}
+
+  std::string Collect(pugi::xml_node top, bool topPreserves) {
+    frames_.push_back(Frame{0, topPreserves, false, false});
+    if (top.type() == pugi::node_element) AddText(top.value(), false);
+    pugi::xml_node node = top.first_child();
+    while (node) {
+      bool descend = false;
+      switch (node.type()) {
+        case pugi::node_element:
+          if (!tree_.IsContent(node)) break;
+          Enter(node);
+          if (node.first_child()) {
+            descend = true;
+          } else {
+            Leave();
+          }
+          break;
+        case pugi::node_pcdata:
+          AddText(node.value(), true);
+          break;
+        case pugi::node_cdata:
+          AddPiece(node.value(), true);
+          break;
+        default:
+          break;
+      }
+      if (descend) {
+        node = node.first_child();
+        continue;
+      }
+      while (node != top && !node.next_sibling()) {
+        node = node.parent();
+        if (node != top) Leave();
+      }
+      if (node == top) break;
+      node = node.next_sibling();
+    }
+    if (topPreserves) return AnsiOf(text_);
+    size_t lead = 0;
+    while (lead < text_.size() && lead < firstCdata_ && IsXmlSpace(text_[lead])) ++lead;
+    size_t end = text_.size();
+    const size_t keep = std::max(lastCdataEnd_, lead);
+    while (end > keep && IsXmlSpace(text_[end - 1])) --end;
+    return AnsiOf(std::string_view(text_).substr(lead, end - lead));
+  }
+
+ private:
+  struct Frame {
+    size_t start;    // where the element's text begins in text_
+    bool preserves;  // in the scope of xml:space="preserve"
+    bool spaced;     // white space stood since the element's last piece
+    bool owed;       // a space goes before the element's first piece
+  };
+
+  bool HasPiece(const Frame& frame) const { return text_.size() > frame.start; }
+
+  void Enter(pugi::xml_node element) {
+    const Frame& parent = frames_.back();
+    const bool preserves =
+        tree_.usesXmlSpace ? OwnXmlSpace(element).value_or(parent.preserves) : false;
+    const bool owed = HasPiece(parent) ? parent.spaced : parent.owed;
+    frames_.push_back(Frame{text_.size(), preserves, false, owed});
+    AddText(element.value(), false);
+  }
+
+  void Leave() {
+    const Frame child = frames_.back();
+    frames_.pop_back();
+    Frame& parent = frames_.back();
+    if (HasPiece(child)) parent.spaced = false;
+    parent.spaced = parent.spaced || child.spaced;
+  }
+
+  // The value of a text node, or an element's embedded text. An empty text
+  // node marks white space the load left out; an empty embedded text is none.
+  void AddText(const char* value, bool textNode) {
+    Frame& frame = frames_.back();
+    if (*value == '\0') {
+      if (textNode) frame.spaced = true;
+      return;
+    }
+    if (!frame.preserves && IsBlank(value)) {
+      frame.spaced = true;
+      return;
+    }
+    AddPiece(value, false);
+  }
+
+  void AddPiece(std::string_view piece, bool cdata) {
+    Frame& frame = frames_.back();
+    if (HasPiece(frame)) {
+      if (frame.spaced) text_ += ' ';
+    } else if (frame.owed && !piece.empty()) {
+      text_ += ' ';
+    }
+    frame.spaced = false;
+    if (cdata) firstCdata_ = std::min(firstCdata_, text_.size());
+    text_.append(piece);
+    if (cdata) lastCdataEnd_ = std::max(lastCdataEnd_, text_.size());
+  }
+
+  const Tree& tree_;
+  std::vector<Frame> frames_;
+  std::string text_;
+  size_t firstCdata_ = std::string::npos;
+  size_t lastCdataEnd_ = 0;
+};
 
 // text without the XML white space at both ends.
 std::string_view TrimXmlSpace(std::string_view text) {
@@ -88,44 +208,17 @@ std::string_view TrimXmlSpace(std::string_view text) {
   return text;
 }
 
-// An element's text as MSXML gives it: the texts of its descendants in
-// document order, CDATA as it is, the leading white space of the first text
-// and the trailing white space of the whole dropped.
-std::string ElementText(pugi::xml_node element) {
-  // An element that holds only its embedded text (a dictionary entry): that
-  // text, trimmed.
-  if (!element.first_child()) return AnsiOf(TrimXmlSpace(element.value()));
-  std::string text;
-  bool first = true;
-  const auto add = [&](const char* value, bool isCdata) {
-    if (first && !isCdata) {
-      while (IsXmlSpace(*value)) ++value;
-    }
-    text += value;
-    first = false;
-  };
-  // A loaded element keeps the text before its first child as its value
-  // (EmbeddedText), ahead of its children.
-  if (*element.value() != '\0') add(element.value(), false);
-  pugi::xml_node node = element.first_child();
-  while (node) {
-    if (node.type() == pugi::node_pcdata) {
-      add(node.value(), false);
-    } else if (node.type() == pugi::node_cdata) {
-      add(node.value(), true);
-    } else if (node.type() == pugi::node_element) {
-      if (*node.value() != '\0') add(node.value(), false);
-      if (node.first_child()) {
-        node = node.first_child();
-        continue;
-      }
-    }
-    while (node != element && !node.next_sibling()) node = node.parent();
-    if (node == element) break;
-    node = node.next_sibling();
+std::string ElementText(const Tree& tree, pugi::xml_node element) {
+  if (!element.first_child()) {
+    // An element that holds only its embedded text, as a dictionary entry
+    // does: that text, trimmed unless white space is preserved.
+    const std::string_view value = element.value();
+    const bool spaceAtEnds =
+        !value.empty() && (IsXmlSpace(value.front()) || IsXmlSpace(value.back()));
+    if (spaceAtEnds && !PreservesSpace(tree, element)) return AnsiOf(TrimXmlSpace(value));
+    return AnsiOf(value);
   }
-  while (!text.empty() && IsXmlSpace(text.back())) text.pop_back();
-  return AnsiOf(text);
+  return TextCollector(tree).Collect(element, PreservesSpace(tree, element));
 }
 
 pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view name) {
@@ -147,13 +240,10 @@ std::string DomNode::Text() const {
       case NodeKind::Attribute:
         return AnsiOf(node.attribute ? node.attribute.value() : node.value);
       case NodeKind::Element:
-        return ElementText(node.element);
+        return ElementText(*node.tree, node.element);
       case NodeKind::Document: {
-        Tree& tree = node.CurrentTree();
-        for (pugi::xml_node child : tree.document.children()) {
-          if (IsContentElement(tree, child)) return ElementText(child);
-        }
-        return std::string();
+        const Tree& tree = node.CurrentTree();
+        return TextCollector(tree).Collect(tree.document, false);
       }
     }
     return std::string();

@@ -1,8 +1,8 @@
 // What our own DOM backend (pugixml, every platform but Windows) fixes beyond
 // the contract of xml_dom_test.cpp, where MSXML decides otherwise or Wine's
 // MSXML differs from Windows': parse-error codes, positions and reasons, the
-// system's texts in save errors, file permissions, characters XML cannot
-// hold, malformed UTF-8, and nesting far deeper than MSXML allows.
+// system's texts in save errors, file permissions, and nesting far deeper
+// than MSXML allows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,19 +17,10 @@ namespace {
 
 using namespace dom_test;
 
-TEST(PugixmlDomTest, LeavesOutWhatXmlCannotHold) {
-  // U+FFFE and U+FFFF, which the parser lets through and no code page holds.
+TEST(PugixmlDomTest, ReadsCdataAsItIs) {
   ScratchFolder folder;
-  DomDocument document = LoadText(folder, "<E>\xEF\xBF\xBE\xEF\xBF\xBFok</E>");
-  document.Save(folder.Path("out.xml"));
-  EXPECT_EQ(ReadFile(folder.Path("out.xml")), "<E>ok</E>\n");
-}
-
-TEST(PugixmlDomTest, ReadsCdataAndMalformedUtf8) {
-  ScratchFolder folder;
-  EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), "a <b>");
-  // A byte that is not UTF-8 reads as a character the code page lacks.
-  EXPECT_EQ(LoadText(folder, "<E>bad\xFF\xC3(</E>").DocumentElement().Text(), "bad?\?(");
+  EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), "a <b> ");
+  EXPECT_EQ(LoadText(folder, "<E><![CDATA[]]></E>").DocumentElement().Text(), "");
 }
 
 TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
@@ -47,8 +38,29 @@ TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
       {"<a></a></b>", 0xC00CE56D, 1, 10},
       {"<a/><b/>", 0xC00CE555, 1, 6},
       {"text<a/>", 0xC00CE556, 1, 1},
-      {"<a x='1' y></a>", 0x80004005, 1, 12},
-      {"<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>", 0x80004005, 2, 11},
+      {"<a x='1' y></a>", 0xC00CE501, 1, 11},
+      {"<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>", 0x80004005, 2, 1},
+      {"<R>a & b</R>", 0xC00CE513, 1, 7},
+      {"<R>a\n&bogus;</R>", 0xC00CE002, 2, 1},
+      {"<R>&#1;</R>", 0xC00CE51F, 1, 4},
+      {"<R>&#12a;</R>", 0xC00CE51D, 1, 8},
+      {"<R>&lt</R>", 0xC00CE50D, 1, 7},
+      {"<R>\n]]></R>", 0xC00CE55C, 2, 1},
+      {"<R a='1' a='2'/>", 0xC00CE554, 1, 10},
+      {"<R a='1'b='2'/>", 0xC00CE509, 1, 9},
+      {"<R a=1/>", 0xC00CE502, 1, 6},
+      {"<R a='<'/>", 0xC00CE506, 1, 7},
+      {"<R>caf\xC3\xA9\xE9</R>", 0xC00CE508, 1, 8},
+      {"<R><!-- a -- b --></R>", 0xC00CE503, 1, 11},
+      {"<R><![CDATA[x</R>", 0xC00CE559, 1, 18},
+      {" <?xml version='1.0'?><R/>", 0xC00CE557, 1, 2},
+      {"<?xml version='1.0' standalone='maybe'?><R/>", 0xC00CE557, 1, 31},
+      {"<?XML version='1.0'?><R/>", 0xC00CE576, 1, 1},
+      {"<?xml version='1.0' encoding='bogus'?><R/>", 0xC00CE56E, 1, 31},
+      {"<?xml version='1.0' encoding='us-ascii'?>\n<R>\xE9</R>", 0xC00CE508, 2, 4},
+      {"\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1252'?><R/>", 0xC00CE56F, 1, 31},
+      {"<?xml version='1.0' encoding='UTF-16'?><R/>", 0xC00CE56F, 1, 31},
+      {std::string("\xFF\xFE<\0R\0>\0\x00\xD8<\0/\0R\0>\0", 16), 0xC00CE508, 1, 4},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
@@ -62,6 +74,10 @@ TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
     EXPECT_FALSE(error.Reason().empty());
     EXPECT_FALSE(document.DocumentElement());
   }
+  WriteFile(folder.Path("bad.xml"), "<R>&bogus;</R>");
+  DomDocument entity = NewDocument();
+  EXPECT_FALSE(entity.Load(folder.Path("bad.xml")));
+  EXPECT_EQ(entity.ParseError().Reason(), "Reference to undefined entity 'bogus'.");
   DomDocument document = NewDocument();
   EXPECT_FALSE(document.Load(folder.Path("missing.xml")));
   EXPECT_EQ(static_cast<uint32_t>(document.ParseError().ErrorCode()), 0x80004005u);

@@ -18,11 +18,6 @@ constexpr char16_t HighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char32_t CharacterOf(unsigned char byte) {
-  if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
-  return byte;
-}
-
 char ByteOf(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   const auto* found = std::find(std::begin(HighControls), std::end(HighControls), c);
@@ -44,6 +39,11 @@ size_t AsciiPrefix(std::string_view text) {
 }
 
 }  // namespace
+
+char32_t Windows1252Character(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
+  return byte;
+}
 
 char32_t DecodeUtf8(const unsigned char*& at, const unsigned char* end) {
   const unsigned char lead = *at++;
@@ -103,7 +103,8 @@ std::string_view Utf8Of(std::string_view text, std::string& storage) {
   storage.reserve(text.size() + text.size() / 2);
   for (size_t i = ascii; i < text.size(); ++i) {
     char bytes[4];
-    storage.append(bytes, EncodeUtf8(CharacterOf(static_cast<unsigned char>(text[i])), bytes));
+    storage.append(bytes,
+                   EncodeUtf8(Windows1252Character(static_cast<unsigned char>(text[i])), bytes));
   }
   return storage;
 }

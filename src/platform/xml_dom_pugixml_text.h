@@ -8,6 +8,10 @@
 
 namespace brenwick {
 
+// The character of a Windows-1252 byte. The five bytes the code page leaves
+// undefined are the C1 controls of the same value, as Windows maps them.
+char32_t Windows1252Character(unsigned char byte);
+
 // Decodes one character at *at (before end) and advances past it. Anything
 // that is not well-formed UTF-8 (pugixml passes bytes through as they are)
 // decodes as U+FFFD, one byte at a time.

@@ -2,14 +2,45 @@
 
 #include "platform/xml_dom_pugixml_tree.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_rules.h"
 
 namespace brenwick {
+
+bool IsBlank(const char* text) {
+  while (IsXmlSpace(*text)) ++text;
+  return *text == '\0';
+}
+
+std::optional<bool> OwnXmlSpace(pugi::xml_node element) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    if (std::strcmp(attribute.name(), "xml:space") != 0) continue;
+    if (std::strcmp(attribute.value(), "preserve") == 0) return true;
+    if (std::strcmp(attribute.value(), "default") == 0) return false;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool PreservesSpace(const Tree& tree, pugi::xml_node element) {
+  if (!tree.usesXmlSpace) return false;
+  for (; element && element.type() == pugi::node_element; element = element.parent()) {
+    if (const std::optional<bool> own = OwnXmlSpace(element)) return *own;
+  }
+  return false;
+}
+
+bool IsLeftOutSpace(const Tree& tree, pugi::xml_node element) {
+  const char* value = element.value();
+  return *value != '\0' && IsBlank(value) && !PreservesSpace(tree, element);
+}
 
 DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl) {
   DomNodeImpl& node = Deref(impl);

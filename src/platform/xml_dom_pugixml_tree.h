@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ struct Tree {
   pugi::xml_document document;
   // Created nodes not yet attached live below it; made on first need.
   pugi::xml_node limbo;
+  // Some element has (or had) an xml:space attribute; until then no element
+  // is in the scope of xml:space="preserve" and none needs looking up.
+  bool usesXmlSpace = false;
 
   pugi::xml_node Limbo() {
     if (!limbo) {
@@ -64,6 +68,22 @@ struct Tree {
 inline bool IsContentElement(const Tree& tree, pugi::xml_node node) {
   return node.type() == pugi::node_element && tree.IsContent(node);
 }
+
+// White space in texts, as MSXML treats it when it does not preserve white
+// space by default: a text of white space only between or around elements
+// is not content (the loader blanks such a text, and keeps an element's
+// embedded one, which only a load makes), and an element's text loses the
+// white space at its ends; both unless the element is in the scope of
+// xml:space="preserve".
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(const char* text);
+// What element's own xml:space attribute says: true for "preserve", false
+// for "default", nothing for none or another value.
+std::optional<bool> OwnXmlSpace(pugi::xml_node element);
+// Whether element is in the scope of xml:space="preserve".
+bool PreservesSpace(const Tree& tree, pugi::xml_node element);
+// Whether the embedded text of element is white space the load left out.
+bool IsLeftOutSpace(const Tree& tree, pugi::xml_node element);
 
 // Why a load failed; the reason in UTF-8, as pugixml and the system give it.
 struct ParseErrorRecord {

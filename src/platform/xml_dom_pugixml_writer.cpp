@@ -93,8 +93,8 @@ bool WritesSomething(const char* text) {
 
 // Whether an element is written with content; one whose texts are all left
 // out is written self-closing.
-bool HasContent(pugi::xml_node element) {
-  if (WritesSomething(element.value())) return true;
+bool HasContent(const Tree& tree, pugi::xml_node element) {
+  if (WritesSomething(element.value()) && !IsLeftOutSpace(tree, element)) return true;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     const pugi::xml_node_type type = child.type();
     if (type == pugi::node_element || type == pugi::node_cdata) return true;
@@ -111,7 +111,7 @@ void WriteClosing(BufferedFileWriter& out, pugi::xml_node element) {
 }
 
 // Writes the start of node; returns true when its children follow.
-bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
+bool WriteOpening(BufferedFileWriter& out, const Tree& tree, pugi::xml_node node) {
   switch (node.type()) {
     case pugi::node_element: {
       out.Append('<');
@@ -124,12 +124,12 @@ bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
         WriteText(out, attribute.value(), true);
         out.Append('"');
       }
-      if (!HasContent(node)) {
+      if (!HasContent(tree, node)) {
         out.Append("/>");
         return false;
       }
       out.Append('>');
-      WriteText(out, node.value(), false);
+      if (!IsLeftOutSpace(tree, node)) WriteText(out, node.value(), false);
       if (node.first_child()) return true;
       // The element's embedded text was all its content.
       WriteClosing(out, node);
@@ -154,10 +154,10 @@ bool WriteOpening(BufferedFileWriter& out, pugi::xml_node node) {
   }
 }
 
-void WriteElement(BufferedFileWriter& out, pugi::xml_node root) {
+void WriteElement(BufferedFileWriter& out, const Tree& tree, pugi::xml_node root) {
   pugi::xml_node node = root;
   for (;;) {
-    if (WriteOpening(out, node)) {
+    if (WriteOpening(out, tree, node)) {
       node = node.first_child();
       continue;
     }
@@ -206,7 +206,7 @@ void WriteTreeFile(const Tree& tree, const std::string& path) {
   const auto out = std::make_unique<BufferedFileWriter>(file);
   for (pugi::xml_node child : tree.document.children()) {
     if (!IsContentElement(tree, child)) continue;
-    WriteElement(*out, child);
+    WriteElement(*out, tree, child);
     out->Append('\n');
   }
   out->Flush();

@@ -1,0 +1,31 @@
+// The well-formedness check of the pugixml backend. pugixml is lenient by
+// design: it passes bare '&' and '<' in attribute values, undefined entities,
+// "]]>" in text, characters XML does not allow, malformed UTF-8, duplicate
+// attributes, "--" in comments and misplaced or malformed XML declarations.
+// MSXML refuses each, so this one pass over the text refuses them before
+// pugixml builds the tree; pugixml then judges only how the tags nest. Only
+// the pugixml loader includes this.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/xml_dom_pugixml_refusal.h"
+
+namespace brenwick {
+
+// What the check saw that the loader needs to know.
+struct DocumentFacts {
+  // Some text between two tags may be white space only.
+  bool blankText = false;
+  // Some element has an xml:space attribute.
+  bool xmlSpace = false;
+};
+
+// Checks that text (UTF-8, no byte-order mark) is an XML 1.0 document as far
+// as its characters, names, references, tags, comments, processing
+// instructions, CDATA sections and XML declaration go. A document type
+// declaration is refused. Nesting and the top level are left to the parser.
+std::optional<Refusal> CheckWellFormed(std::string_view text, DocumentFacts& facts);
+
+}  // namespace brenwick
