@@ -60,7 +60,8 @@ TransferEncoding EncodingOf(const char* line) {
 }
 
 // A multipart delimiter: the open form ("--" and the boundary); the close form
-// is the open form followed by "--".
+// is the open form followed by "--". Empty until set, when every line begins
+// with it.
 struct Delimiter {
   char text[DelimiterSize] = {};
   size_t length = 0;
@@ -157,9 +158,9 @@ void ReadMultipart(MessageLines& lines, const Delimiter& open, int level) {
 
   while (!lines.AtEnd()) {
     lines.mediaType[0] = '\0';
-    // A nested delimiter that would not fit leaves the part unreadable.
+    // The nested delimiter is empty until a boundary line sets it; one that
+    // would not fit leaves the part unreadable.
     Delimiter nested;
-    nested.Set("");
     bool nestedFits = true;
     TransferEncoding encoding = TransferEncoding::None;
 

@@ -116,6 +116,13 @@ TEST(ReadMessage, MultipartRules) {
                  "--b\nContent-Type: multipart/alternative; boundary=c\n\n-- pre\n"
                  "Content-Type: text/plain\n\nalt\n----\nafter\n"),
        "S\nalt\n"},
+      // Every line begins with the empty delimiter: each ends a part, and the
+      // lines of the enclosing level are read as this level's parts.
+      {"no boundary line leaves the nested delimiter empty",
+       Multipart("multipart/mixed; boundary=b",
+                 "--b\nContent-Type: multipart/alternative\n\npre\nContent-Type: text/plain\n\n"
+                 "alt\nmore\n--b\nContent-Type: text/plain\n\nouter\n--b--\n"),
+       "S\n"},
       {"each level starts inside a tag; the state is the level's own",
        Multipart("multipart/mixed; boundary=b",
                  "--b\nContent-Type: text/html\n\nHello\n<p>World</p>\n<b\n"
