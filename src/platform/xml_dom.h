@@ -79,8 +79,13 @@ class DomNode {
   DomAttributeMap Attributes() const;
   // Replaces the text content of an element, or the value of an attribute (put_text).
   void PutText(std::string_view text) const;
-  // The text content of an element: the texts of all its descendants, CDATA
-  // as it is, white space trimmed at both ends; the value of an attribute (get_text).
+  // The text content of an element or the document (get_text), as MSXML
+  // gives it when it does not preserve white space by default: the texts and
+  // CDATA sections below it in document order; a text of white space only
+  // counts as one space between the texts around it within one element; the
+  // white space at both ends is dropped, none that a CDATA section holds,
+  // unless the element is in the scope of xml:space="preserve". The value of
+  // an attribute.
   std::string Text() const;
   // Path queries made of "/" (a direct child) and "//" (an element at any
   // depth below) steps, each followed by an element name matched exactly.
@@ -109,9 +114,12 @@ class DomDocument : public DomNode {
   // document and not yet attached (createNode). Only the empty namespace is supported.
   DomNode CreateNode(int32_t type, std::string_view name, std::string_view namespaceUri) const;
   // Replaces the content with the document in the file at path (load).
-  // Finished when it returns.
-  // false when the file cannot be read or is not well-formed: ParseError()
-  // then says why and the document is empty.
+  // Finished when it returns. The file is UTF-8 or UTF-16, or in the
+  // single-byte encoding its XML declaration names; texts of white space
+  // only between elements are left out unless xml:space="preserve" keeps them.
+  // false when the file cannot be read, is in an encoding not supported or is
+  // not well-formed XML 1.0: ParseError() then says why and the document is
+  // empty.
   bool Load(std::string_view path) const;
   // Why the last Load failed (get_parseError).
   DomParseError ParseError() const;

@@ -84,6 +84,14 @@ const CraftedFile CraftedFiles[] = {
     {"pseudo-attributes without white space between",
      "<?xml version='1.0'encoding='UTF-8'?>" + Entry("x"), Refused},
     {"a document type declaration", "<R/><!DOCTYPE R>", Refused},
+    {"the same attribute through two prefixes of one namespace",
+     "<R xmlns:a='u' xmlns:b='u'><E a:x='1' b:x='2'>t</E></R>", Refused},
+    // Wine's MSXML lets these namespace errors through.
+    {"an undeclared element prefix", "<R><a:E>t</a:E></R>", Refused, true},
+    {"an undeclared attribute prefix", "<R><E a:b='1'>t</E></R>", Refused, true},
+    {"a prefix declared on a sibling only", "<R><a:X xmlns:a='u'/><a:E>t</a:E></R>", Refused, true},
+    {"a name with two colons", "<R><a:b:E xmlns:a='u'>t</a:b:E></R>", Refused, true},
+    {"a name starting with a colon", "<R><:E>t</:E></R>", Refused, true},
 
     // Well-formed neighbours.
     {"> in text and attribute values", "<R><E a='x>y'>a>b</E></R>", "a>b"},
@@ -95,6 +103,10 @@ const CraftedFile CraftedFiles[] = {
     {"a processing instruction named xml-stylesheet", "<R><?xml-stylesheet href='a'?><E>x</E></R>",
      "x"},
     {"an end tag with white space before >", "<R><E>x</E ></R>", "x"},
+    {"a prefix declared on an ancestor", "<R xmlns:a='u'><a:E a:b='1'>x</a:E></R>", "x"},
+    {"the xml prefix needs no declaration", "<R><E xml:lang='en'>x</E></R>", "x"},
+    {"one local name in two namespaces", "<R xmlns:a='u' xmlns:b='v'><E a:x='1' b:x='2'>x</E></R>",
+     "x"},
     {"an XML declaration of version 1.1", "<?xml version='1.1'?>" + Entry("x"), "x"},
     {"a full XML declaration with white space before ?>",
      "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?>" + Entry("x"), "x"},

@@ -14,6 +14,7 @@ namespace brenwick {
 namespace xml_error {
 inline constexpr int32_t Code(uint32_t value) { return static_cast<int32_t>(value); }
 inline constexpr int32_t UndefinedEntity = Code(0xC00CE002);
+inline constexpr int32_t UndeclaredPrefix = Code(0xC00CE01D);
 inline constexpr int32_t MissingEquals = Code(0xC00CE501);
 inline constexpr int32_t MissingQuote = Code(0xC00CE502);
 inline constexpr int32_t CommentSyntax = Code(0xC00CE503);
@@ -25,6 +26,7 @@ inline constexpr int32_t MissingWhiteSpace = Code(0xC00CE509);
 inline constexpr int32_t ExpectingTagEnd = Code(0xC00CE50A);
 inline constexpr int32_t MissingSemicolon = Code(0xC00CE50D);
 inline constexpr int32_t UnexpectedWhiteSpace = Code(0xC00CE513);
+inline constexpr int32_t MultipleColons = Code(0xC00CE51C);
 inline constexpr int32_t InvalidDecimal = Code(0xC00CE51D);
 inline constexpr int32_t InvalidHexadecimal = Code(0xC00CE51E);
 inline constexpr int32_t InvalidUnicode = Code(0xC00CE51F);

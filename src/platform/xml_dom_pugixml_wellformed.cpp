@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -367,14 +368,23 @@ class Scanner {
     if (at_ >= end_) return FailAtEnd();
     if (*at_ != '>') return Fail(xml_error::ExpectingTagEnd, "Expecting the end of the tag.", at_);
     ++at_;
+    // The element's namespace declarations go out of scope. How the tags
+    // pair up is the parser's to check; an end tag without a start here
+    // changes nothing.
+    if (!scopes_.empty()) {
+      namespaces_.resize(scopes_.back());
+      scopes_.pop_back();
+    }
     return true;
   }
 
   bool StartTag() {
     ++at_;
-    std::string_view name;
-    if (!Name(name)) return false;
+    const Byte* elementAt = at_;
+    std::string_view element;
+    if (!Name(element)) return false;
     attributes_.clear();
+    bool empty = false;
     for (;;) {
       const bool space = SkipSpace();
       if (at_ >= end_) return FailAtEnd();
@@ -384,11 +394,13 @@ class Scanner {
       }
       if (Next("/>")) {
         at_ += 2;
+        empty = true;
         break;
       }
       if (!space) return Fail(xml_error::MissingWhiteSpace, MissingSpaceText, at_);
-      const Byte* nameAt = at_;
-      if (!Name(name)) return false;
+      Attribute attribute;
+      attribute.at = at_;
+      if (!Name(attribute.name)) return false;
       SkipSpace();
       if (at_ >= end_ || *at_ != '=') {
         return Fail(xml_error::MissingEquals,
@@ -401,11 +413,20 @@ class Scanner {
                     "A string literal was expected, but no opening quote character was found.",
                     at_);
       }
+      const Byte* valueAt = at_ + 1;
       if (!AttributeValue()) return false;
-      if (name == "xml:space") facts_.xmlSpace = true;
-      attributes_.emplace_back(name, nameAt);
+      attribute.value = View(valueAt, at_ - 1);
+      if (attribute.name == "xml:space") facts_.xmlSpace = true;
+      attributes_.push_back(attribute);
     }
-    return CheckDuplicates();
+    const size_t scope = namespaces_.size();
+    if (!CheckNamespaces(element, elementAt)) return false;
+    if (empty) {
+      namespaces_.resize(scope);
+    } else {
+      scopes_.push_back(scope);
+    }
+    return true;
   }
 
   // A quoted attribute value at its opening quote.
@@ -430,23 +451,110 @@ class Scanner {
     return FailAtEnd();
   }
 
-  bool CheckDuplicates() {
+  // --- Namespaces: a start tag's names against the prefixes in scope ---------
+
+  static std::string_view View(const Byte* from, const Byte* to) {
+    return std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from));
+  }
+
+  // The prefix of a qualified name, empty when it has none; refuses a name
+  // with more than one colon or a colon at either end.
+  bool PrefixOf(std::string_view name, const Byte* at, std::string_view& prefix) {
+    const size_t colon = name.find(':');
+    prefix = {};
+    if (colon == std::string_view::npos) return true;
+    if (colon == 0 || colon + 1 == name.size() ||
+        name.find(':', colon + 1) != std::string_view::npos) {
+      return Fail(xml_error::MultipleColons, "A name may hold one colon, not at either end.", at);
+    }
+    prefix = name.substr(0, colon);
+    return true;
+  }
+
+  // The namespace a prefix stands for in scope, or null when none is declared.
+  const std::string_view* NamespaceOf(std::string_view prefix) const {
+    for (auto declared = namespaces_.rbegin(); declared != namespaces_.rend(); ++declared) {
+      if (declared->first == prefix) return &declared->second;
+    }
+    return nullptr;
+  }
+
+  bool Undeclared(std::string_view prefix, const Byte* at) {
+    return Fail(xml_error::UndeclaredPrefix,
+                "Reference to undeclared namespace prefix: '" +
+                    std::string(prefix.substr(0, MaxQuotedName)) + "'.",
+                at);
+  }
+
+  // Declares the tag's prefixes, then checks that every prefixed name has
+  // its prefix declared and that no two attributes are the same, by name or
+  // by namespace and local name.
+  bool CheckNamespaces(std::string_view element, const Byte* elementAt) {
+    for (const Attribute& attribute : attributes_) {
+      if (attribute.name.substr(0, 6) == "xmlns:") {
+        namespaces_.emplace_back(attribute.name.substr(6), attribute.value);
+      }
+    }
+    std::string_view prefix;
+    if (!PrefixOf(element, elementAt, prefix)) return false;
+    if (!prefix.empty() && prefix != "xml" && !NamespaceOf(prefix)) {
+      return Undeclared(prefix, elementAt);
+    }
+    names_.clear();
+    expandedNames_.clear();
+    for (const Attribute& attribute : attributes_) {
+      names_.push_back(NameKey{attribute.name, {}, attribute.at});
+      if (!PrefixOf(attribute.name, attribute.at, prefix)) return false;
+      if (prefix.empty() || prefix == "xmlns") continue;
+      const std::string_view local = attribute.name.substr(prefix.size() + 1);
+      if (prefix == "xml") {
+        expandedNames_.push_back(NameKey{"xml", local, attribute.at});
+        continue;
+      }
+      const std::string_view* uri = NamespaceOf(prefix);
+      if (!uri) return Undeclared(prefix, attribute.at);
+      expandedNames_.push_back(NameKey{*uri, local, attribute.at});
+    }
+    return CheckDuplicates(names_) && CheckDuplicates(expandedNames_);
+  }
+
+  struct Attribute {
+    std::string_view name;
+    std::string_view value;  // as written, between the quotes
+    const Byte* at = nullptr;
+  };
+
+  // An attribute's name, or its namespace and local name, and where it is.
+  struct NameKey {
+    std::string_view first;
+    std::string_view second;
+    const Byte* at;
+    bool operator<(const NameKey& other) const {
+      return std::tie(first, second, at) < std::tie(other.first, other.second, other.at);
+    }
+    bool SameName(const NameKey& other) const {
+      return first == other.first && second == other.second;
+    }
+  };
+
+  // Refuses the first attribute in document order whose key an earlier one
+  // of the tag has.
+  bool CheckDuplicates(std::vector<NameKey>& keys) {
     const Byte* duplicate = nullptr;
-    if (attributes_.size() <= PairwiseAttributeLimit) {
-      for (size_t i = 1; i < attributes_.size() && !duplicate; ++i) {
+    if (keys.size() <= PairwiseAttributeLimit) {
+      for (size_t i = 1; i < keys.size() && !duplicate; ++i) {
         for (size_t j = 0; j < i; ++j) {
-          if (attributes_[i].first == attributes_[j].first) {
-            duplicate = attributes_[i].second;
+          if (keys[i].SameName(keys[j])) {
+            duplicate = keys[i].at;
             break;
           }
         }
       }
     } else {
-      std::sort(attributes_.begin(), attributes_.end());
-      for (size_t i = 1; i < attributes_.size(); ++i) {
-        if (attributes_[i].first == attributes_[i - 1].first &&
-            (!duplicate || attributes_[i].second < duplicate)) {
-          duplicate = attributes_[i].second;
+      std::sort(keys.begin(), keys.end());
+      for (size_t i = 1; i < keys.size(); ++i) {
+        if (keys[i].SameName(keys[i - 1]) && (!duplicate || keys[i].at < duplicate)) {
+          duplicate = keys[i].at;
         }
       }
     }
@@ -459,8 +567,14 @@ class Scanner {
   const Byte* const end_;
   DocumentFacts& facts_;
   std::optional<Refusal> refusal_;
-  // The attributes of the current start tag: names and where they start.
-  std::vector<std::pair<std::string_view, const Byte*>> attributes_;
+  // The attributes of the current start tag, and their keys.
+  std::vector<Attribute> attributes_;
+  std::vector<NameKey> names_;
+  std::vector<NameKey> expandedNames_;
+  // The namespace prefixes declared in scope (prefix, namespace as written),
+  // innermost last, and how many of them each open element found.
+  std::vector<std::pair<std::string_view, std::string_view>> namespaces_;
+  std::vector<size_t> scopes_;
 };
 
 }  // namespace
