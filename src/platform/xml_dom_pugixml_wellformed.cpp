@@ -65,6 +65,26 @@ constexpr std::array<uint8_t, 256> MakeTextClasses() {
 }
 constexpr std::array<uint8_t, 256> TextClasses = MakeTextClasses();
 
+// ASCII bytes that a name or an attribute value passes at one step; bytes
+// beyond ASCII take the full check of a character.
+enum AsciiFlag : uint8_t { NameStartByte = 1, NameByte = 2, ValueByte = 4, ColonByte = 8 };
+
+constexpr std::array<uint8_t, 256> MakeAsciiFlags() {
+  std::array<uint8_t, 256> flags{};
+  for (int b = 0; b < 0x80; ++b) {
+    const bool start = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':';
+    if (start) flags[b] |= NameStartByte;
+    if (start || (b >= '0' && b <= '9') || b == '-' || b == '.') flags[b] |= NameByte;
+    if (b == ':') flags[b] |= ColonByte;
+    if ((b >= 0x20 || b == '\t' || b == '\n' || b == '\r') && b != '<' && b != '&' && b != '"' &&
+        b != '\'') {
+      flags[b] |= ValueByte;
+    }
+  }
+  return flags;
+}
+constexpr std::array<uint8_t, 256> AsciiFlags = MakeAsciiFlags();
+
 class Scanner {
  public:
   Scanner(std::string_view text, DocumentFacts& facts)
@@ -95,7 +115,7 @@ class Scanner {
 
   bool SkipSpace() {
     const Byte* start = at_;
-    while (at_ < end_ && IsSpace(*at_)) ++at_;
+    while (at_ < end_ && TextClasses[*at_] == Blank) ++at_;
     return at_ != start;
   }
 
@@ -121,10 +141,21 @@ class Scanner {
     return TakeChar(c);
   }
 
-  // Reads a name at at_ into name.
-  bool Name(std::string_view& name) {
+  // Reads a name at at_ into name. Inlined: it runs for every tag and attribute.
+  [[gnu::always_inline]] bool Name(std::string_view& name) {
     if (at_ >= end_) return FailAtEnd();
     const Byte* start = at_;
+    // Most names are ASCII: a run of name bytes that ends on ASCII is one.
+    if (AsciiFlags[*at_] & NameStartByte) {
+      uint8_t seen = AsciiFlags[*at_++];
+      while (at_ < end_ && (AsciiFlags[*at_] & NameByte)) seen |= AsciiFlags[*at_++];
+      if (at_ >= end_ || *at_ < 0x80) {
+        name = View(start, at_);
+        nameHasColon_ = (seen & ColonByte) != 0;
+        return true;
+      }
+      at_ = start;
+    }
     char32_t c;
     if (!TakeChar(c)) return false;
     if (!IsNameStart(c)) {
@@ -144,7 +175,8 @@ class Scanner {
         break;
       }
     }
-    name = std::string_view(reinterpret_cast<const char*>(start), static_cast<size_t>(at_ - start));
+    name = View(start, at_);
+    nameHasColon_ = name.find(':') != std::string_view::npos;
     return true;
   }
 
@@ -230,11 +262,19 @@ class Scanner {
   }
 
   bool Markup() {
-    if (Next("<!--")) return Comment();
-    if (Next("<![CDATA[")) return Cdata();
-    if (Next("<!DOCTYPE")) return Fail(DomFailure, DomDtdRefused, at_);
-    if (Next("<?")) return ProcessingInstruction();
-    if (Next("</")) return EndTag();
+    switch (at_ + 1 < end_ ? at_[1] : 0) {
+      case '/':
+        return EndTag();
+      case '?':
+        return ProcessingInstruction();
+      case '!':
+        if (Next("<!--")) return Comment();
+        if (Next("<![CDATA[")) return Cdata();
+        if (Next("<!DOCTYPE")) return Fail(DomFailure, DomDtdRefused, at_);
+        break;
+      default:
+        break;
+    }
     return StartTag();
   }
 
@@ -383,6 +423,7 @@ class Scanner {
     const Byte* elementAt = at_;
     std::string_view element;
     if (!Name(element)) return false;
+    bool qualified = nameHasColon_;
     attributes_.clear();
     bool empty = false;
     for (;;) {
@@ -401,6 +442,7 @@ class Scanner {
       Attribute attribute;
       attribute.at = at_;
       if (!Name(attribute.name)) return false;
+      qualified = qualified || nameHasColon_;
       SkipSpace();
       if (at_ >= end_ || *at_ != '=') {
         return Fail(xml_error::MissingEquals,
@@ -420,7 +462,7 @@ class Scanner {
       attributes_.push_back(attribute);
     }
     const size_t scope = namespaces_.size();
-    if (!CheckNamespaces(element, elementAt)) return false;
+    if (!(qualified ? CheckNamespaces(element, elementAt) : CheckNameDuplicates())) return false;
     if (empty) {
       namespaces_.resize(scope);
     } else {
@@ -433,6 +475,8 @@ class Scanner {
   bool AttributeValue() {
     const Byte quote = *at_++;
     while (at_ < end_) {
+      while (at_ < end_ && (AsciiFlags[*at_] & ValueByte)) ++at_;
+      if (at_ >= end_) break;
       const Byte b = *at_;
       if (b == quote) {
         ++at_;
@@ -486,9 +530,10 @@ class Scanner {
                 at);
   }
 
-  // Declares the tag's prefixes, then checks that every prefixed name has
-  // its prefix declared and that no two attributes are the same, by name or
-  // by namespace and local name.
+  // For a tag with a colon in some name (a tag without any has no prefix to
+  // check, and only its names can repeat): declares the tag's prefixes, then checks that every
+  // prefixed name has its prefix declared and that no two attributes are the same, by name or by
+  // namespace and local name.
   bool CheckNamespaces(std::string_view element, const Byte* elementAt) {
     for (const Attribute& attribute : attributes_) {
       if (attribute.name.substr(0, 6) == "xmlns:") {
@@ -500,10 +545,8 @@ class Scanner {
     if (!prefix.empty() && prefix != "xml" && !NamespaceOf(prefix)) {
       return Undeclared(prefix, elementAt);
     }
-    names_.clear();
     expandedNames_.clear();
     for (const Attribute& attribute : attributes_) {
-      names_.push_back(NameKey{attribute.name, {}, attribute.at});
       if (!PrefixOf(attribute.name, attribute.at, prefix)) return false;
       if (prefix.empty() || prefix == "xmlns") continue;
       const std::string_view local = attribute.name.substr(prefix.size() + 1);
@@ -515,7 +558,25 @@ class Scanner {
       if (!uri) return Undeclared(prefix, attribute.at);
       expandedNames_.push_back(NameKey{*uri, local, attribute.at});
     }
-    return CheckDuplicates(names_) && CheckDuplicates(expandedNames_);
+    return CheckNameDuplicates() && CheckDuplicates(expandedNames_);
+  }
+
+  bool CheckNameDuplicates() {
+    if (attributes_.size() <= PairwiseAttributeLimit) {
+      for (size_t i = 1; i < attributes_.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+          if (attributes_[i].name == attributes_[j].name) {
+            return Fail(xml_error::DuplicateAttribute, "Duplicate attribute.", attributes_[i].at);
+          }
+        }
+      }
+      return true;
+    }
+    names_.clear();
+    for (const Attribute& attribute : attributes_) {
+      names_.push_back(NameKey{attribute.name, {}, attribute.at});
+    }
+    return CheckDuplicates(names_);
   }
 
   struct Attribute {
@@ -567,6 +628,8 @@ class Scanner {
   const Byte* const end_;
   DocumentFacts& facts_;
   std::optional<Refusal> refusal_;
+  // Whether the name Name read last holds a colon.
+  bool nameHasColon_ = false;
   // The attributes of the current start tag, and their keys.
   std::vector<Attribute> attributes_;
   std::vector<NameKey> names_;
