@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dictionary/cleanse.h"
+#include "dictionary/saturating_count.h"
 #include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
 #include "platform/output_sink.h"
@@ -86,9 +87,9 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
   if (*place.slot != -1) {
     TokenEntry& entry = dictionary.entries[static_cast<size_t>(*place.slot)];
     if (ham) {
-      entry.hamCount += token.hamCount;
+      entry.hamCount = AddSaturating(entry.hamCount, token.hamCount);
     } else if (dictionary.addMode == 0) {
-      entry.spamCount += token.spamCount;
+      entry.spamCount = AddSaturating(entry.spamCount, token.spamCount);
     }
     return 1;
   }
@@ -155,8 +156,8 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
   OutputSink& out = context.out;
   if (context.settings.trainingMode == 1) {
     out.PrintText("Saving Dictionary...\n");
-    context.store.Save(dictionary, out);
-    out.PrintText("Dictionary Saved.\n");
+    // A failed save has said why in its own line; nothing claims it succeeded.
+    if (context.store.Save(dictionary, out) == 1) out.PrintText("Dictionary Saved.\n");
   }
   out.PrintText("Releasing Dictionary...\n");
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,20 @@ TEST_F(TokenDictionaryTest, AddsCountsOfTheCurrentClass) {
   EXPECT_EQ(probe.spamCount, 0);
   EXPECT_STREQ(dictionary().entries[0].text, "pills");
   EXPECT_EQ(dictionary().entries[0].inUse, 1);
+}
+
+TEST_F(TokenDictionaryTest, TrainingSaturatesCountsAtTheBound) {
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  AddLoadedEntry(dictionary(), "worn", 4, Max - 1, Max - 2, out);
+  dictionary().addMode = 1;
+  EXPECT_EQ(Add(Token("worn", 5, 0)), 1);
+  dictionary().addMode = 0;
+  EXPECT_EQ(Add(Token("worn", 0, 1)), 1);
+  EXPECT_EQ(Add(Token("worn", 0, Max)), 1);
+  MessageToken probe = Token("worn", -1, -1);
+  EXPECT_EQ(LookupToken(dictionary(), probe), 1);
+  EXPECT_EQ(probe.hamCount, Max);
+  EXPECT_EQ(probe.spamCount, Max);
 }
 
 TEST_F(TokenDictionaryTest, LookupOfAnAbsentTokenZeroesItsCounts) {
@@ -132,6 +147,17 @@ TEST_F(TokenDictionaryTest, ReleaseSavesFirstInTrainingMode) {
   ASSERT_NE(store.Stored("release-saves.txt"), nullptr);
   const std::vector<testing_support::StoredEntry> kept = {{"kept", 1, 0}};
   EXPECT_EQ(store.Stored("release-saves.txt")->entries, kept);
+}
+
+TEST_F(TokenDictionaryTest, AFailedSaveIsNotCalledSaved) {
+  std::strcpy(dictionary().path, "release-fails.txt");
+  Add(Token("kept", 0, 1));
+  settings.trainingMode = 1;
+  store.FailSaves(true);
+  EXPECT_EQ(ReleaseDictionary(dictionary(), context()), 1);
+  EXPECT_EQ(out.Take(),
+            "Saving Dictionary...\nSaving Dictionary Failed: cannot write \"release-fails.txt\" "
+            "(test)\nReleasing Dictionary...\nElement: Z\nElement: kept\nDictionary Released.\n");
 }
 
 TEST_F(TokenDictionaryTest, AddMessageTokensAddsTheWholeList) {

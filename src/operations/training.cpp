@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dictionary/purge.h"
+#include "dictionary/saturating_count.h"
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
@@ -43,9 +44,9 @@ bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const Folder
   // Counted before the tokens go in, so that a cleanse in the middle of the
   // message saves a dictionary that already counts it.
   if (side.addMode == SpamClass) {
-    ++dictionary.spamMessages;
+    dictionary.spamMessages = AddSaturating(dictionary.spamMessages, 1);
   } else {
-    ++dictionary.hamMessages;
+    dictionary.hamMessages = AddSaturating(dictionary.hamMessages, 1);
   }
   TokenizeForTraining(message, dictionary.grouping);
   AddMessageTokens(message, dictionary, context.ForDictionary());
