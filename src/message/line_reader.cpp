@@ -1,5 +1,7 @@
 #include "message/line_reader.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "message/byte_set.h"
@@ -27,6 +29,7 @@ bool LineReader::Fill() {
   size_t wanted = BufferSize;
   if (unread_ >= 0 && static_cast<uint64_t>(unread_) < wanted) wanted = static_cast<size_t>(unread_);
   length_ = std::fread(buffer_, 1, wanted, file_);
+  if (length_ < wanted && std::ferror(file_) != 0) errorCode_ = errno != 0 ? errno : EIO;
   position_ = 0;
   if (unread_ >= 0) unread_ -= static_cast<int64_t>(length_);
   fileEnded_ = length_ < wanted || unread_ == 0;

@@ -34,6 +34,10 @@ class LineReader {
 
   // Like feof: true once a read has run into the end of the file.
   bool AtEnd() const { return atEnd_; }
+  // Like ferror: true once a read of the file failed (the reader then ends
+  // there, as at the end of the file); ErrorCode gives errno of the failure.
+  bool Failed() const { return errorCode_ != 0; }
+  int ErrorCode() const { return errorCode_; }
 
  private:
   // Makes at least one byte available; false at the end of the file.
@@ -47,6 +51,7 @@ class LineReader {
   int64_t unread_ = -1;  // bytes of the known size not yet read; -1: size unknown
   bool atEnd_ = false;
   bool fileEnded_ = false;  // the last fread came back short, or the known size is read
+  int errorCode_ = 0;       // errno of a failed read
   char buffer_[BufferSize];
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -104,6 +107,39 @@ Reads FgetsOfTranslated(const std::string& content, size_t size) {
 }
 
 // Line ends at every offset from the start of a scan, against the plain model.
+#ifdef __GLIBC__
+// A stream that yields content and then fails every read with EIO.
+std::FILE* FailingStream(std::string* content) {
+  cookie_io_functions_t functions{};
+  functions.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
+    auto* rest = static_cast<std::string*>(cookie);
+    if (rest->empty()) {
+      errno = EIO;
+      return -1;
+    }
+    const size_t count = std::min(size, rest->size());
+    std::memcpy(buffer, rest->data(), count);
+    rest->erase(0, count);
+    return static_cast<ssize_t>(count);
+  };
+  return fopencookie(content, "r", functions);
+}
+
+TEST(LineReader, AFailedReadEndsTheLinesAndIsReported) {
+  std::string content = "first\nsecond\npart";
+  std::FILE* file = FailingStream(&content);
+  ASSERT_NE(file, nullptr);
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  {
+    LineReader reader(file);
+    EXPECT_EQ(Drain(reader, 64), (Reads{"first\n", "second\n", "part|E"}));
+    EXPECT_TRUE(reader.Failed());
+    EXPECT_EQ(reader.ErrorCode(), EIO);
+  }
+  std::fclose(file);
+}
+#endif
+
 TEST(LineReader, FindsLineEndsWhereverTheyFall) {
   std::mt19937 random(20261216);
   for (int round = 0; round < 400; ++round) {

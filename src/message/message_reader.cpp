@@ -248,11 +248,19 @@ int ReadMessage(ParsedMessage& message, bool stripHtml) {
   // The line reader reads in blocks of its own: a stream buffer would only
   // add an allocation, a status query and a copy for every message file.
   std::setvbuf(file, nullptr, _IONBF, 0);
+  bool failed;
   {
     LineReader reader(file, size);
     ReadMessageLines(reader, message, stripHtml);
+    failed = reader.Failed();
   }
   std::fclose(file);
+  if (failed) {
+    // A message read in part is not the message: it counts as unreadable.
+    message.messageText[0] = '\0';
+    message.textLength = 0;
+    return 0;
+  }
   return 1;
 }
 

@@ -26,9 +26,9 @@ inline constexpr int MaxMultipartLevels = 64;
 
 // Reads the message file named by message.path into messageText and
 // textLength, stripping HTML tags from text/html parts when stripHtml is set
-// (the "Bayesian Process HTML" setting is exactly 1). Returns 0 when the file cannot be opened (the
-// text is then empty and nothing else is touched), else 1. The token list and tokenClass are left
-// alone.
+// (the "Bayesian Process HTML" setting is exactly 1). Returns 0 when the file cannot be opened or
+// a read of it fails midway (the text is then empty and nothing else is touched), else 1. The
+// token list and tokenClass are left alone.
 int ReadMessage(ParsedMessage& message, bool stripHtml);
 
 // ReadMessage over lines that the caller supplies (a file or a text in memory).

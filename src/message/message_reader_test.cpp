@@ -266,5 +266,14 @@ TEST(ReadMessage, FailsOnAFileThatCannotBeOpened) {
   EXPECT_EQ(ReadMessage(*record, true), 0);  // a folder
 }
 
+#ifdef __linux__
+TEST(ReadMessage, FailsOnAFileThatCannotBeRead) {
+  auto record = std::make_unique<ParsedMessage>();
+  std::snprintf(record->path, sizeof record->path, "/proc/self/mem");  // reads fail with EIO
+  EXPECT_EQ(ReadMessage(*record, true), 0);
+  EXPECT_EQ(record->textLength, 0);
+}
+#endif
+
 }  // namespace
 }  // namespace brenwick

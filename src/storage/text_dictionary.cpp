@@ -1,5 +1,6 @@
 #include "storage/text_dictionary.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -121,6 +122,14 @@ int LoadTextDictionary(TokenDictionary& dictionary, Clock& clock, OutputSink& ou
   const auto reader = std::make_unique<LineReader>(file, size);
   const int read = ReadTextDictionary(dictionary, *reader, out);
   std::fclose(file);
+  if (reader->Failed()) {
+    // What was read is only part of the file: the load fails as a whole, so
+    // that nothing saves the part over the file.
+    out.Print("\nLoading Dictionary Failed: cannot read \"%s\" (%s)\n", dictionary.path,
+              std::strerror(reader->ErrorCode()));
+    ResetDictionary(dictionary);
+    return 0;
+  }
   if (read == 0) {
     out.PrintText("\nEmpty dictionary loaded\n");
     return 1;

@@ -177,6 +177,18 @@ TEST_F(TextDictionaryTest, AFileThatCannotBeOpenedFailsTheLoad) {
   EXPECT_EQ(dictionary().slotsUsed, 0);
 }
 
+#ifdef __linux__
+// A file that opens but cannot be read (reading address 0 of the process's
+// memory fails with EIO): the load fails as a whole and keeps nothing.
+TEST_F(TextDictionaryTest, AReadErrorFailsTheLoad) {
+  int result = -1;
+  EXPECT_EQ(Load("/proc/self/mem", &result),
+            "\nLoading Dictionary Failed: cannot read \"/proc/self/mem\" (Input/output error)\n");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(dictionary().slotsUsed, 0);
+}
+#endif
+
 TEST_F(TextDictionaryTest, SavesLiveEntriesInSlotOrderAndLoadsThemBack) {
   dictionary().spamMessages = 120;
   dictionary().hamMessages = 80;
