@@ -14,7 +14,8 @@ constexpr size_t PatternSuffixLength = 4;
 }  // namespace
 
 bool IsMessageEntry(const DirectoryEntry& entry) {
-  return entry.attributes != DirectoryAttribute && !entry.name.empty() && entry.name[0] != '.';
+  return entry.attributes != DirectoryAttribute && (entry.attributes & DeviceAttribute) == 0 &&
+         !entry.name.empty() && entry.name[0] != '.';
 }
 
 bool FolderFitsPattern(const char* folder) {

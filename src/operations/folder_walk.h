@@ -10,8 +10,9 @@ namespace brenwick {
 class OutputSink;
 
 // Whether a walk reads an entry: a plain folder (attribute word exactly the
-// folder attribute) and a name beginning with a full stop are passed over; a
-// folder with further attribute bits is handed on like a file.
+// folder attribute), a device (a pipe, a socket: nothing to read, and reading
+// could wait for good) and a name beginning with a full stop are passed over;
+// a folder with further attribute bits is handed on like a file.
 bool IsMessageEntry(const DirectoryEntry& entry);
 
 // Whether folder leaves room for its search pattern in a path buffer.

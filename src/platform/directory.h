@@ -16,6 +16,10 @@ namespace brenwick {
 inline constexpr uint32_t DirectoryAttribute = 0x10;
 // The attribute word of an ordinary file off Windows.
 inline constexpr uint32_t ArchiveAttribute = 0x20;
+// The attribute bit of a device. Off Windows every entry that is neither a
+// file nor a folder once links are followed (a named pipe, a socket, a
+// device) has this attribute word.
+inline constexpr uint32_t DeviceAttribute = 0x40;
 
 struct DirectoryEntry {
   std::string name;

@@ -12,18 +12,15 @@ namespace brenwick {
 namespace {
 
 uint32_t AttributesOf(const std::string& folder, const dirent& entry) {
-  bool isFolder;
-  if (entry.d_type == DT_DIR) {
-    isFolder = true;
-  } else if (entry.d_type == DT_REG) {
-    isFolder = false;
-  } else {
-    // A symbolic link (or a file system that does not say): follow it.
-    struct stat status;
-    const std::string path = folder + "/" + entry.d_name;
-    isFolder = stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-  }
-  return isFolder ? DirectoryAttribute : ArchiveAttribute;
+  if (entry.d_type == DT_DIR) return DirectoryAttribute;
+  if (entry.d_type == DT_REG) return ArchiveAttribute;
+  // A symbolic link, something else or a file system that does not say:
+  // what the path leads to. A link that leads nowhere is a file that cannot
+  // be opened.
+  struct stat status;
+  const std::string path = folder + "/" + entry.d_name;
+  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return ArchiveAttribute;
+  return S_ISDIR(status.st_mode) ? DirectoryAttribute : DeviceAttribute;
 }
 
 }  // namespace
