@@ -24,6 +24,7 @@
 // refused as a parse error (a dictionary file is outside input).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -87,6 +88,10 @@ class DomNode {
   // unless the element is in the scope of xml:space="preserve". The value of
   // an attribute.
   std::string Text() const;
+  // The first maxBytes bytes of Text(). Where the backend can, it reads no
+  // further below the node than they take, so that reading every element's
+  // text costs time in proportion to the document even when they nest.
+  std::string TextPrefix(size_t maxBytes) const;
   // Path queries made of "/" (a direct child) and "//" (an element at any
   // depth below) steps, each followed by an element name matched exactly.
   // A query that starts with a step is taken from the document; one that

@@ -190,6 +190,29 @@ TEST(XmlDomTest, ReadsCraftedFilesAsMsxmlDoes) {
     DomNode entry = document.SelectSingleNode("//E");
     if (!entry) entry = document.DocumentElement();
     EXPECT_EQ(entry.Text(), *c.text) << c.what;
+    for (size_t length = 0; length <= c.text->size(); ++length) {
+      EXPECT_EQ(entry.TextPrefix(length), c.text->substr(0, length)) << c.what;
+    }
+  }
+}
+
+// A prefix of a text holding more than its own element: nested elements,
+// texts that end in white space and CDATA sections, long runs.
+TEST(XmlDomTest, ATextPrefixIsTheStartOfTheText) {
+  ScratchFolder folder;
+  const std::string documents[] = {
+      "<E>ab<E>cd  <E>  ef</E></E>  gh</E>",
+      "<E>  <X>ab  </X>  <Y> </Y><![CDATA[  ]]>cd </E>",
+      "<E xml:space='preserve'>  ab <X> cd </X>  </E>",
+      "<E>" + std::string(100, 'x') + "<X>" + std::string(100, ' ') + "</X>y</E>",
+      "<E>caf&#xE9;&#x4E2D;&#x1F600;<X>tail</X></E>",
+  };
+  for (const std::string& bytes : documents) {
+    const DomNode root = LoadText(folder, bytes).DocumentElement();
+    const std::string text = root.Text();
+    for (size_t length = 0; length <= text.size() + 1; ++length) {
+      EXPECT_EQ(root.TextPrefix(length), text.substr(0, length)) << bytes << " " << length;
+    }
   }
 }
 

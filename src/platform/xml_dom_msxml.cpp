@@ -279,6 +279,13 @@ std::string DomNode::Text() const {
   });
 }
 
+// MSXML gives the whole text or none: the prefix is cut from it.
+std::string DomNode::TextPrefix(size_t maxBytes) const {
+  std::string text = Text();
+  if (text.size() > maxBytes) text.resize(maxBytes);
+  return text;
+}
+
 DomNode DomNode::SelectSingleNode(std::string_view query) const {
   const DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {

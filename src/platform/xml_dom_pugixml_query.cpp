@@ -92,9 +92,15 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const DomQuery& query) {
 // One walk over the subtree, no recursion.
 class TextCollector {
  public:
-  explicit TextCollector(const Tree& tree) : tree_(tree) {}
+  // Collects at most the first maxBytes bytes of the text (in the code page),
+  // stopping the walk once it has them.
+  TextCollector(const Tree& tree, size_t maxBytes)
+      : tree_(tree),
+        maxBytes_(maxBytes),
+        wanted_(maxBytes > MaxWanted ? std::string::npos : Utf8BytesPerByte * maxBytes + 4) {}
 
   std::string Collect(pugi::xml_node top, bool topPreserves) {
+    topPreserves_ = topPreserves;
     frames_.push_back(Frame{0, topPreserves, false, false});
     if (top.type() == pugi::node_element) AddText(top.value(), false);
     pugi::xml_node node = top.first_child();
@@ -119,6 +125,7 @@ class TextCollector {
         default:
           break;
       }
+      if (HasWanted()) break;
       if (descend) {
         node = node.first_child();
         continue;
@@ -130,13 +137,15 @@ class TextCollector {
       if (node == top) break;
       node = node.next_sibling();
     }
-    if (topPreserves) return AnsiOf(text_);
-    size_t lead = 0;
-    while (lead < text_.size() && lead < firstCdata_ && IsXmlSpace(text_[lead])) ++lead;
+    const size_t lead = Lead();
     size_t end = text_.size();
-    const size_t keep = std::max(lastCdataEnd_, lead);
-    while (end > keep && IsXmlSpace(text_[end - 1])) --end;
-    return AnsiOf(std::string_view(text_).substr(lead, end - lead));
+    if (!topPreserves) {
+      const size_t keep = std::max(lastCdataEnd_, lead);
+      while (end > keep && IsXmlSpace(text_[end - 1])) --end;
+    }
+    std::string text = AnsiOf(std::string_view(text_).substr(lead, std::min(end - lead, wanted_)));
+    if (text.size() > maxBytes_) text.resize(maxBytes_);
+    return text;
   }
 
  private:
@@ -147,7 +156,24 @@ class TextCollector {
     bool owed;       // a space goes before the element's first piece
   };
 
+  // A character takes at most this many bytes of UTF-8 per byte of the code page.
+  static constexpr size_t Utf8BytesPerByte = 4;
+  static constexpr size_t MaxWanted = std::string::npos / (2 * Utf8BytesPerByte);
+
   bool HasPiece(const Frame& frame) const { return text_.size() > frame.start; }
+
+  // Where the text begins once the white space at its start is dropped.
+  size_t Lead() const {
+    if (topPreserves_) return 0;
+    return std::min({firstKept_, firstCdata_, text_.size()});
+  }
+
+  // Whether the wanted bytes are collected: they are, once something the end
+  // trimming cannot drop follows them, as nothing after it can change them.
+  bool HasWanted() const {
+    return wanted_ != std::string::npos && firstKept_ != std::string::npos &&
+           keptEnd_ >= Lead() + wanted_;
+  }
 
   void Enter(pugi::xml_node element) {
     const Frame& parent = frames_.back();
@@ -189,16 +215,38 @@ class TextCollector {
       text_ += ' ';
     }
     frame.spaced = false;
-    if (cdata) firstCdata_ = std::min(firstCdata_, text_.size());
+    const size_t start = text_.size();
+    if (cdata) firstCdata_ = std::min(firstCdata_, start);
     text_.append(piece);
     if (cdata) lastCdataEnd_ = std::max(lastCdataEnd_, text_.size());
+    // What trimming cannot drop: anything but white space, and a CDATA
+    // section as a whole.
+    for (size_t i = start; i < text_.size(); ++i) {
+      if (cdata || !IsXmlSpace(text_[i])) {
+        firstKept_ = std::min(firstKept_, i);
+        break;
+      }
+    }
+    for (size_t i = text_.size(); i > start; --i) {
+      if (cdata || !IsXmlSpace(text_[i - 1])) {
+        keptEnd_ = i;
+        break;
+      }
+    }
   }
 
   const Tree& tree_;
+  const size_t maxBytes_;
+  // UTF-8 bytes enough for maxBytes_ bytes of the code page; npos for all.
+  const size_t wanted_;
+  bool topPreserves_ = false;
   std::vector<Frame> frames_;
   std::string text_;
   size_t firstCdata_ = std::string::npos;
   size_t lastCdataEnd_ = 0;
+  // The first byte, and the end of the last, that trimming cannot drop.
+  size_t firstKept_ = std::string::npos;
+  size_t keptEnd_ = 0;
 };
 
 // text without the XML white space at both ends.
@@ -208,17 +256,19 @@ std::string_view TrimXmlSpace(std::string_view text) {
   return text;
 }
 
-std::string ElementText(const Tree& tree, pugi::xml_node element) {
+std::string ElementText(const Tree& tree, pugi::xml_node element, size_t maxBytes) {
   if (!element.first_child()) {
     // An element that holds only its embedded text, as a dictionary entry
     // does: that text, trimmed unless white space is preserved.
-    const std::string_view value = element.value();
+    std::string_view value = element.value();
     const bool spaceAtEnds =
         !value.empty() && (IsXmlSpace(value.front()) || IsXmlSpace(value.back()));
-    if (spaceAtEnds && !PreservesSpace(tree, element)) return AnsiOf(TrimXmlSpace(value));
-    return AnsiOf(value);
+    if (spaceAtEnds && !PreservesSpace(tree, element)) value = TrimXmlSpace(value);
+    std::string text = AnsiOf(value);
+    if (text.size() > maxBytes) text.resize(maxBytes);
+    return text;
   }
-  return TextCollector(tree).Collect(element, PreservesSpace(tree, element));
+  return TextCollector(tree, maxBytes).Collect(element, PreservesSpace(tree, element));
 }
 
 pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view name) {
@@ -233,22 +283,27 @@ pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view name)
 
 }  // namespace
 
-std::string DomNode::Text() const {
+std::string DomNode::TextPrefix(size_t maxBytes) const {
   DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     switch (node.kind) {
-      case NodeKind::Attribute:
-        return AnsiOf(node.attribute ? node.attribute.value() : node.value);
+      case NodeKind::Attribute: {
+        std::string text = AnsiOf(node.attribute ? node.attribute.value() : node.value);
+        if (text.size() > maxBytes) text.resize(maxBytes);
+        return text;
+      }
       case NodeKind::Element:
-        return ElementText(*node.tree, node.element);
+        return ElementText(*node.tree, node.element, maxBytes);
       case NodeKind::Document: {
         const Tree& tree = node.CurrentTree();
-        return TextCollector(tree).Collect(tree.document, false);
+        return TextCollector(tree, maxBytes).Collect(tree.document, false);
       }
     }
     return std::string();
   });
 }
+
+std::string DomNode::Text() const { return TextPrefix(std::string::npos); }
 
 DomNode DomNode::SelectSingleNode(std::string_view query) const {
   DomNodeImpl& node = Deref(impl_);

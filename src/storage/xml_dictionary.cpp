@@ -83,8 +83,9 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
     // Summed wide: two large counts must not wrap into a small sum.
     if (static_cast<int64_t>(ham) + spam < MinimumLoadedCount) continue;
     char token[LoadedTokenSize];
-    // The element's whole text, cut to the buffer.
-    const std::string text = element.Text();
+    // The element's text, cut to the buffer; entries nested in one another
+    // are not read to their ends.
+    const std::string text = element.TextPrefix(sizeof token - 1);
     const size_t kept = std::min(text.size(), sizeof token - 1);
     std::memcpy(token, text.data(), kept);
     token[kept] = '\0';
