@@ -2,6 +2,7 @@
 
 #include "dictionary/token_dictionary.h"
 #include "platform/output_sink.h"
+#include "platform/path_status.h"
 
 namespace brenwick {
 
@@ -13,6 +14,8 @@ int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStor
   const int loaded = pathTaken ? store.Load(dictionary, out) : 0;
   out.PrintText("Dictionary Loaded.\n");
   dictionary.loaded = true;
+  dictionary.loadedInPart = dictionary.loadOverflowReported ||
+                            (pathTaken && loaded != 1 && StatusOfPath(path) != PathStatus::Missing);
   return loaded;
 }
 

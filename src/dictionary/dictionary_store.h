@@ -37,7 +37,8 @@ struct DictionaryContext {
 // and "Dictionary Loaded.": sets its path (or refuses it, see
 // SetDictionaryPath), empties it, loads it from store, and marks it loaded,
 // also when the load failed or the path was refused (it then stays empty).
-// Returns the load's result, 0 for a refused path.
+// A load that failed on a file that exists, or left tokens out, marks the
+// dictionary loaded in part. Returns the load's result, 0 for a refused path.
 int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStore& store,
                    OutputSink& out);
 

@@ -54,6 +54,7 @@ int InitDictionary(TokenDictionary& dictionary) {
   dictionary.hamMessages = 0;
   dictionary.spamMessages = 0;
   dictionary.loadOverflowReported = false;
+  dictionary.loadedInPart = false;
   IndexInitRoot(dictionary.indexRoot);
   return 1;
 }
@@ -156,8 +157,13 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
   OutputSink& out = context.out;
   if (context.settings.trainingMode == 1) {
     out.PrintText("Saving Dictionary...\n");
-    // A failed save has said why in its own line; nothing claims it succeeded.
-    if (context.store.Save(dictionary, out) == 1) out.PrintText("Dictionary Saved.\n");
+    if (dictionary.loadedInPart) {
+      out.Print("Dictionary not saved: %s was loaded only in part; it is left unchanged.\n",
+                dictionary.path);
+    } else if (context.store.Save(dictionary, out) == 1) {
+      // A failed save has said why in its own line; nothing claims it succeeded.
+      out.PrintText("Dictionary Saved.\n");
+    }
   }
   out.PrintText("Releasing Dictionary...\n");
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {

@@ -42,6 +42,10 @@ struct TokenDictionary {
   TokenIndex indexRoot{DictionaryCapacity + 1};
   // Whether a load has already said that tokens beyond the capacity were left out.
   bool loadOverflowReported = false;
+  // Whether the last opening left out part of what is stored at the path:
+  // the file could not be read or loaded, or held more than the capacity.
+  // Nothing saves over such a file; it may hold what this dictionary lacks.
+  bool loadedInPart = false;
 };
 
 // Copies path into the dictionary's path. A path that does not fit (PathSize

@@ -4,20 +4,22 @@
 #include "dictionary/token_dictionary.h"
 #include "operations/operation_context.h"
 #include "platform/output_sink.h"
-#include "platform/path_status.h"
 
 namespace brenwick {
 
 bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, const char* command,
                              const OperationContext& context) {
   if (SetDictionaryPath(dictionary, path, context.out) != 1) return false;
-  if (OpenDictionary(dictionary, path, context.store, context.out) != 1 &&
-      StatusOfPath(path) != PathStatus::Missing) {
+  OpenDictionary(dictionary, path, context.store, context.out);
+  if (!dictionary.loadedInPart) return true;
+  if (dictionary.loadOverflowReported) {
+    context.out.Print("%s abandoned: %s holds more than %ld tokens; it is left unchanged.\n",
+                      command, path, static_cast<long>(DictionaryCapacity));
+  } else {
     context.out.Print("%s abandoned: %s exists but could not be loaded; it is left unchanged.\n",
                       command, path);
-    return false;
   }
-  return true;
+  return false;
 }
 
 }  // namespace brenwick

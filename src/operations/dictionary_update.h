@@ -8,9 +8,10 @@ struct TokenDictionary;
 
 // Sets the dictionary's path and loads the file there, printing the load's
 // lines. Returns false, with a line saying so, when the path is refused or
-// when a file exists at the path but could not be loaded: rewriting it would
-// put an empty dictionary over one that may be good (unreadable, a folder,
-// damaged). A file that does not exist yet opens as an empty dictionary.
+// when the file at the path was loaded only in part: it could not be loaded
+// (unreadable, a folder, damaged) or holds more tokens than the dictionary
+// can, and rewriting it would lose what was left out. A file that does not
+// exist yet opens as an empty dictionary.
 // `command` names the command in the refusal ("Prune", "Merge").
 bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, const char* command,
                              const OperationContext& context);

@@ -74,7 +74,13 @@ ParseErrorRecord ParseFailure(std::string_view bytes, const pugi::xml_parse_resu
   switch (result.status) {
     case pugi::status_end_element_mismatch:
       // pugixml says the same of an end tag that names another element and
-      // of a tag left open at the end; only the first is MSXML's mismatch.
+      // of a tag left open at the end (at the last byte).
+      if (offset + 1 >= bytes.size()) {
+        record.code = xml_error::UnexpectedEnd;
+        record.reason = "Unexpected end of input.";
+        LocateOffset(bytes, bytes.size(), record);
+        return record;
+      }
       record.code = IsInEndTag(bytes, offset) ? xml_error::EndTagMismatch : DomFailure;
       break;
     default:

@@ -34,7 +34,7 @@ TEST(PugixmlDomTest, ReportsWhyALoadFailed) {
       {"", 0xC00CE558, 1, 1},
       {"  \n  ", 0xC00CE558, 2, 3},
       {"<a>\n  <b></c></a>", 0xC00CE56D, 2, 8},
-      {"<a><b>", 0x80004005, 1, 6},
+      {"<a><b>", 0xC00CE559, 1, 7},
       {"<a></a></b>", 0xC00CE56D, 1, 10},
       {"<a/><b/>", 0xC00CE555, 1, 6},
       {"text<a/>", 0xC00CE556, 1, 1},
