@@ -1,6 +1,6 @@
 // What a command that works on a dictionary builds for its operation: the
-// dictionary itself, the file store, the clock, the event log, and the context tying them to
-// the run's settings and console.
+// dictionary itself, the file store, the clock, the event log, the file system,
+// and the context tying them to the run's settings and console.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "operations/operation_context.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "storage/storage_selection.h"
 
 namespace brenwick {
@@ -22,8 +23,8 @@ class CommandRun {
       : CommandRun(environment, environment.settings) {}
   CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
-        store_(environment.registry, eventLog_, clock_),
-        context_{store_, settings, clock_, environment.out} {}
+        store_(environment.registry, eventLog_, clock_, files_),
+        context_{store_, settings, clock_, environment.out, files_} {}
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;
 
@@ -35,6 +36,7 @@ class CommandRun {
   std::unique_ptr<TokenDictionary> dictionary_;
   SystemClock clock_;
   SystemEventLog eventLog_;
+  SystemFileSystem files_;
   FileDictionaryStore store_;
   OperationContext context_;
 };

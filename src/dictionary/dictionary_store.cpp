@@ -2,7 +2,6 @@
 
 #include "dictionary/token_dictionary.h"
 #include "platform/output_sink.h"
-#include "platform/path_status.h"
 
 namespace brenwick {
 
@@ -15,7 +14,7 @@ int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStor
   out.PrintText("Dictionary Loaded.\n");
   dictionary.loaded = true;
   dictionary.loadedInPart = dictionary.loadOverflowReported ||
-                            (pathTaken && loaded != 1 && StatusOfPath(path) != PathStatus::Missing);
+                            (pathTaken && loaded != 1 && store.StatusOf(path) != PathStatus::Missing);
   return loaded;
 }
 

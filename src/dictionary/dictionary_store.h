@@ -4,6 +4,8 @@
 // implements (and tests implement in memory).
 #pragma once
 
+#include "platform/path_status.h"
+
 namespace brenwick {
 
 class OutputSink;
@@ -23,6 +25,10 @@ class DictionaryStore {
   // Stores dictionary at its own path. Returns 1 when stored; 0 when not,
   // after printing one line that says why (what was stored before stays).
   virtual int Save(TokenDictionary& dictionary, OutputSink& out) = 0;
+
+  // Whether anything is stored at path (a failed load of something stored
+  // leaves the dictionary loaded only in part).
+  virtual PathStatus StatusOf(const char* path) = 0;
 };
 
 // What the dictionary's operations need from outside of it: where it is

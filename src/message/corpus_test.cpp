@@ -58,10 +58,11 @@ TEST(Corpus, ReadsAndTokenizesEveryMessage) {
   int64_t totalText = 0;
   int64_t totalTokens = 0;
   int32_t count = 0;
+  SystemFileSystem systemFiles;
   for (const std::string& file : files) {
     ASSERT_LT(file.size(), sizeof message->path) << file;
     std::strcpy(message->path, file.c_str());
-    ASSERT_EQ(ReadMessage(*message, true), 1) << file;
+    ASSERT_EQ(ReadMessage(*message, true, systemFiles), 1) << file;
     ASSERT_EQ(message->textLength, static_cast<int32_t>(std::strlen(message->messageText))) << file;
     ASSERT_LT(message->textLength, MessageTextLimit) << file;
 

@@ -1,7 +1,5 @@
 #include "message/line_reader.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "message/byte_set.h"
@@ -20,19 +18,20 @@ bool LineReader::Fill() {
     atEnd_ = true;
     return false;
   }
-  // fread gives less than asked for only at the end of the file (or on an
-  // error): asking again would cost one more read of the system for nothing.
+  // Once the known size is read, asking again would cost one more read of
+  // the system for nothing.
   if (fileEnded_) {
     atEnd_ = true;
     return false;
   }
   size_t wanted = BufferSize;
-  if (unread_ >= 0 && static_cast<uint64_t>(unread_) < wanted) wanted = static_cast<size_t>(unread_);
-  length_ = std::fread(buffer_, 1, wanted, file_);
-  if (length_ < wanted && std::ferror(file_) != 0) errorCode_ = errno != 0 ? errno : EIO;
+  if (unread_ >= 0 && static_cast<uint64_t>(unread_) < wanted)
+    wanted = static_cast<size_t>(unread_);
+  // A read may give less than asked for while more follows: only 0 ends.
+  length_ = file_->Read(buffer_, wanted);
   position_ = 0;
   if (unread_ >= 0) unread_ -= static_cast<int64_t>(length_);
-  fileEnded_ = length_ < wanted || unread_ == 0;
+  fileEnded_ = unread_ == 0;
   if (length_ == 0) {
     atEnd_ = true;
     return false;

@@ -8,19 +8,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace brenwick {
 
 class LineReader {
  public:
-  // Reads from file, which the caller opened (binary mode) and closes. size is
-  // the file's size when it was opened, or -1 when unknown: a reader that
-  // knows it reads no further than that (what is appended later is not read)
-  // and asks the system for nothing once it has it all.
-  explicit LineReader(std::FILE* file, int64_t size = -1)
-      : file_(file), data_(buffer_), unread_(size), fileEnded_(size == 0) {}
+  // Reads from file, which the caller opened and closes. size is the file's
+  // size when it was opened, or -1 when unknown: a reader that knows it reads
+  // no further than that (what is appended later is not read) and asks the
+  // system for nothing once it has it all.
+  explicit LineReader(OpenedFile& file, int64_t size = -1)
+      : file_(&file), data_(buffer_), unread_(size), fileEnded_(size == 0) {}
   // Reads text, which must outlive the reader.
   explicit LineReader(std::string_view text)
       : file_(nullptr), data_(text.data()), length_(text.size()) {}
@@ -35,23 +36,22 @@ class LineReader {
   // Like feof: true once a read has run into the end of the file.
   bool AtEnd() const { return atEnd_; }
   // Like ferror: true once a read of the file failed (the reader then ends
-  // there, as at the end of the file); ErrorCode gives errno of the failure.
-  bool Failed() const { return errorCode_ != 0; }
-  int ErrorCode() const { return errorCode_; }
+  // there, as at the end of the file); Error says why.
+  bool Failed() const { return file_ != nullptr && file_->Failed(); }
+  const SystemError& Error() const { return file_->Error(); }
 
  private:
   // Makes at least one byte available; false at the end of the file.
   bool Fill();
 
   static constexpr size_t BufferSize = 16384;
-  std::FILE* file_;   // null when reading from memory
+  OpenedFile* file_;  // null when reading from memory
   const char* data_;  // buffer_ for a file, else the text
   size_t position_ = 0;
   size_t length_ = 0;
   int64_t unread_ = -1;  // bytes of the known size not yet read; -1: size unknown
   bool atEnd_ = false;
-  bool fileEnded_ = false;  // the last fread came back short, or the known size is read
-  int errorCode_ = 0;       // errno of a failed read
+  bool fileEnded_ = false;  // a read found the end, or the known size is read
   char buffer_[BufferSize];
 };
 

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "test_support/memory_file.h"
 
 namespace brenwick {
 namespace {
@@ -28,17 +27,18 @@ std::vector<std::string> Drain(LineReader& reader, size_t size) {
   return reads;
 }
 
-// Reads content from a file and from memory; both must read alike.
+// Reads content from a file, from one that gives it a few bytes at a time and
+// from memory; all must read alike.
 std::vector<std::string> ReadAll(const std::string& content, size_t size) {
-  std::FILE* file = std::tmpfile();
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::rewind(file);
+  testing_support::MemoryFile file(content);
   LineReader fileReader(file);
   const std::vector<std::string> reads = Drain(fileReader, size);
-  std::rewind(file);
-  LineReader sizedReader(file, static_cast<int64_t>(content.size()));
+  testing_support::MemoryFile sized(content);
+  LineReader sizedReader(sized, static_cast<int64_t>(content.size()));
   EXPECT_EQ(Drain(sizedReader, size), reads) << "a reader told the size differs";
-  std::fclose(file);
+  testing_support::MemoryFile trickle(content, 3);
+  LineReader trickleReader(trickle);
+  EXPECT_EQ(Drain(trickleReader, size), reads) << "short reads differ";
 
   LineReader memoryReader{std::string_view(content)};
   EXPECT_EQ(Drain(memoryReader, size), reads) << "memory and file differ";
@@ -57,16 +57,13 @@ TEST(LineReader, TurnsCrLfIntoLfAndKeepsEveryOtherByte) {
 
 TEST(LineReader, ReadsNoFurtherThanTheSizeItWasGiven) {
   // The size a file had when it was opened: what is appended later is not read.
-  std::FILE* file = std::tmpfile();
-  std::fputs("a\nb\n", file);
-  std::rewind(file);
+  testing_support::MemoryFile file("a\nb\n");
   LineReader grown(file, 2);
   EXPECT_EQ(Drain(grown, 64), (Reads{"a\n"}));
   // A file that shrank ends where its bytes end.
-  std::rewind(file);
-  LineReader shrunk(file, 40000);
+  testing_support::MemoryFile again("a\nb\n");
+  LineReader shrunk(again, 40000);
   EXPECT_EQ(Drain(shrunk, 64), (Reads{"a\n", "b\n"}));
-  std::fclose(file);
 }
 
 TEST(LineReader, SplitsLongLinesLikeFgets) {
@@ -107,38 +104,13 @@ Reads FgetsOfTranslated(const std::string& content, size_t size) {
 }
 
 // Line ends at every offset from the start of a scan, against the plain model.
-#ifdef __GLIBC__
-// A stream that yields content and then fails every read with EIO.
-std::FILE* FailingStream(std::string* content) {
-  cookie_io_functions_t functions{};
-  functions.read = [](void* cookie, char* buffer, size_t size) -> ssize_t {
-    auto* rest = static_cast<std::string*>(cookie);
-    if (rest->empty()) {
-      errno = EIO;
-      return -1;
-    }
-    const size_t count = std::min(size, rest->size());
-    std::memcpy(buffer, rest->data(), count);
-    rest->erase(0, count);
-    return static_cast<ssize_t>(count);
-  };
-  return fopencookie(content, "r", functions);
-}
-
 TEST(LineReader, AFailedReadEndsTheLinesAndIsReported) {
-  std::string content = "first\nsecond\npart";
-  std::FILE* file = FailingStream(&content);
-  ASSERT_NE(file, nullptr);
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  {
-    LineReader reader(file);
-    EXPECT_EQ(Drain(reader, 64), (Reads{"first\n", "second\n", "part|E"}));
-    EXPECT_TRUE(reader.Failed());
-    EXPECT_EQ(reader.ErrorCode(), EIO);
-  }
-  std::fclose(file);
+  testing_support::MemoryFile file("first\nsecond\npart of the rest", 4, 17);
+  LineReader reader(file);
+  EXPECT_EQ(Drain(reader, 64), (Reads{"first\n", "second\n", "part|E"}));
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_EQ(reader.Error().code, EIO);
 }
-#endif
 
 TEST(LineReader, FindsLineEndsWhereverTheyFall) {
   std::mt19937 random(20261216);

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "message/base64.h"
 #include "message/html_tag_stripper.h"
 #include "message/message_text.h"
 #include "message/quoted_printable.h"
-#include "platform/file.h"
+#include "platform/file_system.h"
 #include "text/text_helpers.h"
 
 namespace brenwick {
@@ -239,22 +240,19 @@ void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml
   while (lines.Next()) AppendMessageText(message, lines.Decoded(encoding));
 }
 
-int ReadMessage(ParsedMessage& message, bool stripHtml) {
+int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files) {
   message.messageText[0] = '\0';
   message.textLength = 0;
   int64_t size = -1;
-  std::FILE* file = OpenFile(message.path, "r", &size);
-  if (file == nullptr) return 0;
-  // The line reader reads in blocks of its own: a stream buffer would only
-  // add an allocation, a status query and a copy for every message file.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  SystemError error;
+  const std::unique_ptr<OpenedFile> file = files.OpenForReading(message.path, &size, error);
+  if (!file) return 0;
   bool failed;
   {
-    LineReader reader(file, size);
+    LineReader reader(*file, size);
     ReadMessageLines(reader, message, stripHtml);
     failed = reader.Failed();
   }
-  std::fclose(file);
   if (failed) {
     // A message read in part is not the message: it counts as unreadable.
     message.messageText[0] = '\0';

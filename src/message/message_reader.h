@@ -19,6 +19,8 @@
 
 namespace brenwick {
 
+class FileSystem;
+
 // Deepest nesting of multipart levels read for text (the message's own level
 // is 1); a multipart/alternative part that would open a deeper level is
 // skipped like a non-text part, so no message can exhaust the stack.
@@ -29,7 +31,7 @@ inline constexpr int MaxMultipartLevels = 64;
 // (the "Bayesian Process HTML" setting is exactly 1). Returns 0 when the file cannot be opened or
 // a read of it fails midway (the text is then empty and nothing else is touched), else 1. The
 // token list and tokenClass are left alone.
-int ReadMessage(ParsedMessage& message, bool stripHtml);
+int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files);
 
 // ReadMessage over lines that the caller supplies (a file or a text in memory).
 void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml);

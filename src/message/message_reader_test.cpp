@@ -9,6 +9,7 @@
 
 #include "message/html_tag_stripper.h"
 #include "message/message_text.h"
+#include "platform/file_system.h"
 
 namespace brenwick {
 namespace {
@@ -241,12 +242,13 @@ TEST(ReadMessage, ReadsFixtureFiles) {
       {"nested_alternative.eml", 1, "Minutes\nPlain minutes\n\nRich minutes\n\nSignature line\n"},
       {"continuation_boundary.eml", 1, "Encodings\nEncoded part\nPlain =41 part\n"},
   };
+  SystemFileSystem files;
   for (const FixtureCase& c : cases) {
     auto record = std::make_unique<ParsedMessage>();
     record->tokenCount = 7;
     record->tokenClass = 1;
     std::snprintf(record->path, sizeof record->path, "%s/%s", BRENWICK_MESSAGE_TESTDATA, c.file);
-    EXPECT_EQ(ReadMessage(*record, c.processHtml == 1), 1) << c.file;
+    EXPECT_EQ(ReadMessage(*record, c.processHtml == 1, files), 1) << c.file;
     EXPECT_EQ(std::string(record->messageText), c.text) << c.file << " " << c.processHtml;
     EXPECT_EQ(record->textLength, static_cast<int32_t>(c.text.size())) << c.file;
     EXPECT_EQ(record->tokenCount, 7);  // the token side is not touched
@@ -255,22 +257,24 @@ TEST(ReadMessage, ReadsFixtureFiles) {
 }
 
 TEST(ReadMessage, FailsOnAFileThatCannotBeOpened) {
+  SystemFileSystem files;
   auto record = std::make_unique<ParsedMessage>();
   std::strcpy(record->messageText, "old text");
   record->textLength = 8;
   std::snprintf(record->path, sizeof record->path, "%s/missing.eml", BRENWICK_MESSAGE_TESTDATA);
-  EXPECT_EQ(ReadMessage(*record, true), 0);
+  EXPECT_EQ(ReadMessage(*record, true, files), 0);
   EXPECT_STREQ(record->messageText, "");
   EXPECT_EQ(record->textLength, 0);
   std::snprintf(record->path, sizeof record->path, "%s", BRENWICK_MESSAGE_TESTDATA);
-  EXPECT_EQ(ReadMessage(*record, true), 0);  // a folder
+  EXPECT_EQ(ReadMessage(*record, true, files), 0);  // a folder
 }
 
 #ifdef __linux__
 TEST(ReadMessage, FailsOnAFileThatCannotBeRead) {
+  SystemFileSystem files;
   auto record = std::make_unique<ParsedMessage>();
   std::snprintf(record->path, sizeof record->path, "/proc/self/mem");  // reads fail with EIO
-  EXPECT_EQ(ReadMessage(*record, true), 0);
+  EXPECT_EQ(ReadMessage(*record, true, files), 0);
   EXPECT_EQ(record->textLength, 0);
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/path.h"
 
@@ -22,14 +23,14 @@ bool FolderFitsPattern(const char* folder) {
   return std::strlen(folder) + PatternSuffixLength < PathSize;
 }
 
-std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first,
-                                                     OutputSink& out) {
+std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(FileSystem& files, const char* folder,
+                                                     DirectoryEntry& first, OutputSink& out) {
   if (!FolderFitsPattern(folder)) {
     out.Print("Folder path too long (more than %ld characters), not read: %s\n",
               static_cast<long>(PathSize - 1 - PatternSuffixLength), folder);
     return nullptr;
   }
-  return OpenDirectory(folder, first);
+  return files.OpenDirectory(folder, first);
 }
 
 bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out) {

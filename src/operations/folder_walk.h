@@ -7,6 +7,8 @@
 
 namespace brenwick {
 
+class FileSystem;
+
 class OutputSink;
 
 // Whether a walk reads an entry: a plain folder (attribute word exactly the
@@ -21,8 +23,8 @@ bool FolderFitsPattern(const char* folder);
 // Opens the enumeration of folder for a walk. A folder whose search pattern
 // (the folder, a separator and "*.*") does not fit a path buffer is reported
 // with a line of its own and cannot be enumerated.
-std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(const char* folder, DirectoryEntry& first,
-                                                     OutputSink& out);
+std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(FileSystem& files, const char* folder,
+                                                     DirectoryEntry& first, OutputSink& out);
 
 // Builds the path of an entry of folder into path (a path buffer). A path that
 // does not fit is reported with a line of its own, and the entry is skipped.

@@ -1,6 +1,7 @@
 // What every operation works with besides its own arguments: where the
 // dictionary is kept, the settings of the run, the clock of the "Time Taken"
-// figures and the sink of the console text. The front end builds one per
+// figures, the sink of the console text and the file system that messages
+// and folders are read from. The front end builds one per
 // run; tests and the tuning program build their own.
 #pragma once
 
@@ -9,6 +10,7 @@
 namespace brenwick {
 
 class Clock;
+class FileSystem;
 class OutputSink;
 struct FilterSettings;
 
@@ -17,6 +19,7 @@ struct OperationContext {
   const FilterSettings& settings;
   Clock& clock;
   OutputSink& out;
+  FileSystem& files;
 
   DictionaryContext ForDictionary() const { return {store, settings, out}; }
 };

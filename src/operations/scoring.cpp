@@ -86,7 +86,7 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
     return false;
   }
   std::strcpy(message.path, path);
-  if (ReadMessage(message, context.settings.processHtml == 1) == 0) return false;
+  if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
 
   score.wordCount += TokenizeForScoring(message, dictionary.grouping);
   if (dictionary.loaded) CalculateSpamProbability(dictionary, message, context, score);
@@ -126,7 +126,7 @@ int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
   int32_t bands[BandCount] = {};
   const int64_t start = context.clock.Milliseconds();
   DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(folder, entry, out);
+  std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(context.files, folder, entry, out);
   if (!enumeration) return 0;
 
   auto message = std::make_unique<ParsedMessage>();

@@ -12,6 +12,7 @@
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "test_support/manual_clock.h"
+#include "platform/file_system.h"
 #include "test_support/memory_dictionary_store.h"
 
 namespace brenwick {
@@ -24,7 +25,7 @@ const std::string Messages = std::string(BRENWICK_E2E_FIXTURES) + "/score/messag
 struct DictionaryRun {
   explicit DictionaryRun(FilterSettings runSettings) : settings(runSettings) {}
 
-  OperationContext Context() { return {store, settings, clock, out}; }
+  OperationContext Context() { return {store, settings, clock, out, files}; }
   void Create() {
     CreateDictionary(*dictionary, (Walk + "/spam").c_str(), (Walk + "/ham").c_str(), "dict.txt",
                      Context());
@@ -39,6 +40,7 @@ struct DictionaryRun {
   FilterSettings settings;
   testing_support::MemoryDictionaryStore store;
   testing_support::ManualClock clock;
+  SystemFileSystem files;
   StringSink out;
   std::unique_ptr<TokenDictionary> dictionary = std::make_unique<TokenDictionary>();
 };

@@ -13,6 +13,7 @@
 #include "operations/folder_walk.h"
 #include "operations/operation_context.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 
@@ -40,7 +41,7 @@ bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const Folder
   if (!EntryPath(message.path, side.folder, entry, context.out)) return false;
   message.tokenCount = 0;
   message.tokenClass = dictionary.addMode;
-  if (ReadMessage(message, context.settings.processHtml == 1) == 0) return false;
+  if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
   // Counted before the tokens go in, so that a cleanse in the middle of the
   // message saves a dictionary that already counts it.
   if (side.addMode == SpamClass) {
@@ -74,10 +75,10 @@ void TrainFromSide(TokenDictionary& dictionary, ParsedMessage& message, FolderSi
 
 }  // namespace
 
-int32_t CountFolderEntries(const char* folder) {
+int32_t CountFolderEntries(FileSystem& files, const char* folder) {
   if (!FolderFitsPattern(folder)) return 0;
   DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration = OpenDirectory(folder, entry);
+  std::unique_ptr<DirectoryEnumeration> enumeration = files.OpenDirectory(folder, entry);
   if (!enumeration) return 0;
   int32_t count = 0;
   do {
@@ -95,14 +96,14 @@ int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const 
   // The first entry of each enumeration is the folder's own "." and is
   // passed over unseen.
   DirectoryEntry first;
-  const int32_t spamTotal = CountFolderEntries(spamFolder);
-  spam.enumeration = OpenFolderWalk(spamFolder, first, out);
+  const int32_t spamTotal = CountFolderEntries(context.files, spamFolder);
+  spam.enumeration = OpenFolderWalk(context.files, spamFolder, first, out);
   if (!spam.enumeration) {
     out.PrintText("\n");
     return 1;
   }
-  const int32_t hamTotal = CountFolderEntries(hamFolder);
-  ham.enumeration = OpenFolderWalk(hamFolder, first, out);
+  const int32_t hamTotal = CountFolderEntries(context.files, hamFolder);
+  ham.enumeration = OpenFolderWalk(context.files, hamFolder, first, out);
   if (!ham.enumeration) {
     spam.enumeration.reset();
     out.PrintText("\n");

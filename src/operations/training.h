@@ -7,12 +7,13 @@
 
 namespace brenwick {
 
+class FileSystem;
 struct OperationContext;
 struct TokenDictionary;
 
 // Entries of folder that training would read: not a plain folder, name not
 // beginning with a full stop. 0 when the folder cannot be enumerated.
-int32_t CountFolderEntries(const char* folder);
+int32_t CountFolderEntries(FileSystem& files, const char* folder);
 
 // The proportional walk over both folders, printing one progress line per
 // pass. Returns 1.

@@ -1,14 +1,15 @@
 // Output gathered in a buffer and handed to a file in large writes, for
 // writers that produce many small pieces (dictionary files, the console).
 //
-// After the first failed write nothing more is written, so errno keeps that
+// After the first failed write nothing more is written; the file keeps that
 // failure's reason for whoever reports it (FileReplacement::Commit does).
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace brenwick {
 
@@ -17,7 +18,7 @@ class BufferedFileWriter {
   // The buffer is part of the object: make it on the heap.
   static constexpr size_t BufferSize = 64 * 1024;
 
-  explicit BufferedFileWriter(std::FILE* file) : file_(file) {}
+  explicit BufferedFileWriter(OpenedFile& file) : file_(file) {}
   BufferedFileWriter(const BufferedFileWriter&) = delete;
   BufferedFileWriter& operator=(const BufferedFileWriter&) = delete;
 
@@ -53,11 +54,18 @@ class BufferedFileWriter {
   }
 
  private:
+  // A write may take only part: the rest follows until all is written or a
+  // write fails.
   void Write(const char* text, size_t length) {
-    if (ok_ && length > 0 && std::fwrite(text, 1, length, file_) != length) ok_ = false;
+    while (ok_ && length > 0) {
+      const size_t written = file_.Write(text, length);
+      if (written == 0) ok_ = false;
+      text += written;
+      length -= written;
+    }
   }
 
-  std::FILE* file_;
+  OpenedFile& file_;
   bool ok_ = true;
   size_t used_ = 0;
   char buffer_[BufferSize];

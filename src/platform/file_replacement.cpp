@@ -1,6 +1,9 @@
 #include "platform/file_replacement.h"
 
 #include <cerrno>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/file_replacement_os.h"
 
@@ -16,36 +19,38 @@ constexpr unsigned TemporaryNameAttempts = 100;
 FileReplacement::~FileReplacement() { Discard(); }
 
 void FileReplacement::Discard() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  file_.reset();
   if (!temporary_.empty()) {
-    std::remove(temporary_.c_str());
+    files_.Remove(temporary_);
     temporary_.clear();
   }
 }
 
-std::FILE* FileReplacement::Open(const char* destination) {
+bool FileReplacement::Fail(const SystemError& error) {
+  error_ = error.code != 0 ? error : replacement::ErrnoError(EIO);
+  Discard();
+  return false;
+}
+
+OpenedFile* FileReplacement::Open(const char* destination) {
   Discard();
   error_ = SystemError();
   if (destination == nullptr || *destination == '\0') {
     error_ = replacement::ErrnoError(ENOENT);
     return nullptr;
   }
-  destination_ = replacement::ResolveDestination(destination);
+  destination_ = files_.ResolveDestination(destination);
   static unsigned sequence = 0;
   const std::string stem =
       destination_ + ".tmp-" + std::to_string(replacement::ProcessNumber()) + "-";
   for (unsigned attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     const std::string candidate = stem + std::to_string(sequence++);
     bool exists = false;
-    std::FILE* file = replacement::CreateNew(candidate, exists, error_);
-    if (file != nullptr) {
-      file_ = file;
+    std::unique_ptr<OpenedFile> file = files_.CreateNew(candidate, destination_, exists, error_);
+    if (file) {
+      file_ = std::move(file);
       temporary_ = candidate;
-      replacement::CopyPermissions(destination_, file_);
-      return file_;
+      return file_.get();
     }
     if (!exists) return nullptr;
   }
@@ -53,30 +58,15 @@ std::FILE* FileReplacement::Open(const char* destination) {
 }
 
 bool FileReplacement::Commit() {
-  if (file_ == nullptr) {
+  if (!file_) {
     if (error_.text.empty()) error_ = replacement::ErrnoError(EBADF);
     return false;
   }
-  // A failed write left its reason in errno, and the writer stopped there.
-  const bool written = std::ferror(file_) == 0;
-  if (!written) {
-    error_ = errno != 0 ? replacement::LastRuntimeError() : replacement::ErrnoError(EIO);
-  }
-  if (!written || !replacement::FlushToDisk(file_, error_)) {
-    Discard();
-    return false;
-  }
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!closed) {
-    error_ = replacement::LastRuntimeError();
-    Discard();
-    return false;
-  }
-  if (!replacement::RenameOver(temporary_, destination_, error_)) {
-    Discard();
-    return false;
-  }
+  // A failed write keeps its reason in the file, and the writer stopped there.
+  if (file_->Failed() || !file_->Sync() || !file_->Close()) return Fail(file_->Error());
+  file_.reset();
+  SystemError error;
+  if (!files_.RenameOver(temporary_, destination_, error)) return Fail(error);
   temporary_.clear();
   return true;
 }

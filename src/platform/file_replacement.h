@@ -12,35 +12,30 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/file_system.h"
+#include "platform/system_error.h"
 
 namespace brenwick {
 
-// Why a step failed: the system's code and its description. The code is an
-// errno value off Windows and a Windows system error code on Windows.
-struct SystemError {
-  int32_t code = 0;
-  std::string text;
-};
-
 class FileReplacement {
  public:
-  FileReplacement() = default;
+  explicit FileReplacement(FileSystem& files) : files_(files) {}
   // Closes and removes the temporary file unless Commit succeeded.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the temporary file for destination and returns its stream (binary
-  // mode), owned by this object; null on failure, with ErrorText set. A
-  // destination that exists lends its permissions to the new file.
-  std::FILE* Open(const char* destination);
+  // Creates the temporary file for destination and returns it, owned by this
+  // object; null on failure, with ErrorText set. A destination that exists
+  // lends its permissions to the new file.
+  OpenedFile* Open(const char* destination);
 
-  // Flushes the written data to disk and renames the temporary file over the
-  // destination. False when a write (the stream's error flag; its reason is
-  // taken from errno, so the writer stops at its first failed write), the
-  // flush or the rename failed (the
+  // Puts the written data on disk and renames the temporary file over the
+  // destination. False when a write (the file's first failure: a writer stops
+  // at its first failed write), the sync, the close or the rename failed (the
   // destination is then untouched and the temporary file removed), with
   // ErrorText set.
   bool Commit();
@@ -51,10 +46,13 @@ class FileReplacement {
 
  private:
   void Discard();
+  // Keeps the failure of the file, or of the system call that has failed.
+  bool Fail(const SystemError& error);
 
+  FileSystem& files_;
   std::string destination_;
   std::string temporary_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<OpenedFile> file_;
   SystemError error_;
 };
 

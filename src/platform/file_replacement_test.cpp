@@ -27,15 +27,18 @@ class FileReplacementTest : public ::testing::Test {
 
   testing_support::ScratchFolder scratch_;
   const fs::path folder_ = scratch_.Folder();
+  SystemFileSystem files_;
 };
+
+void Put(OpenedFile* file, const std::string& text) { file->Write(text.data(), text.size()); }
 
 TEST_F(FileReplacementTest, CommitReplacesTheFileAndLeavesNothingElse) {
   const fs::path target = folder_ / "dict.txt";
   Write(target, "old content");
-  FileReplacement replacement;
-  std::FILE* file = replacement.Open(target.string().c_str());
+  FileReplacement replacement(files_);
+  OpenedFile* file = replacement.Open(target.string().c_str());
   ASSERT_NE(file, nullptr) << replacement.ErrorText();
-  std::fputs("new\r\n", file);
+  Put(file, "new\r\n");
   EXPECT_EQ(Contents(target), "old content");  // untouched until the commit
   ASSERT_TRUE(replacement.Commit()) << replacement.ErrorText();
   EXPECT_EQ(Contents(target), "new\r\n");
@@ -46,17 +49,17 @@ TEST_F(FileReplacementTest, AnAbandonedReplacementKeepsTheOldFile) {
   const fs::path target = folder_ / "dict.txt";
   Write(target, "old content");
   {
-    FileReplacement replacement;
-    std::FILE* file = replacement.Open(target.string().c_str());
+    FileReplacement replacement(files_);
+    OpenedFile* file = replacement.Open(target.string().c_str());
     ASSERT_NE(file, nullptr);
-    std::fputs("half written", file);
+    Put(file, "half written");
   }
   EXPECT_EQ(Contents(target), "old content");
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
 
 TEST_F(FileReplacementTest, FailuresAreReportedWithTheSystemsText) {
-  FileReplacement missingFolder;
+  FileReplacement missingFolder(files_);
   EXPECT_EQ(missingFolder.Open((folder_ / "absent" / "dict.txt").string().c_str()), nullptr);
   EXPECT_FALSE(missingFolder.ErrorText().empty());
   EXPECT_FALSE(missingFolder.Commit());
@@ -64,10 +67,10 @@ TEST_F(FileReplacementTest, FailuresAreReportedWithTheSystemsText) {
   // A folder stands where the file should go: the rename fails, nothing changes.
   const fs::path taken = folder_ / "taken";
   fs::create_directories(taken / "inner");
-  FileReplacement overFolder;
-  std::FILE* file = overFolder.Open(taken.string().c_str());
+  FileReplacement overFolder(files_);
+  OpenedFile* file = overFolder.Open(taken.string().c_str());
   ASSERT_NE(file, nullptr);
-  std::fputs("data", file);
+  Put(file, "data");
   EXPECT_FALSE(overFolder.Commit());
   EXPECT_FALSE(overFolder.ErrorText().empty());
   EXPECT_TRUE(fs::is_directory(taken / "inner"));
@@ -81,10 +84,10 @@ TEST_F(FileReplacementTest, KeepsPermissionsAndFollowsSymbolicLinks) {
   Write(target, "old");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink(target, link);
-  FileReplacement replacement;
-  std::FILE* file = replacement.Open(link.string().c_str());
+  FileReplacement replacement(files_);
+  OpenedFile* file = replacement.Open(link.string().c_str());
   ASSERT_NE(file, nullptr);
-  std::fputs("new", file);
+  Put(file, "new");
   ASSERT_TRUE(replacement.Commit()) << replacement.ErrorText();
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Contents(target), "new");

@@ -33,6 +33,8 @@
 
 namespace brenwick {
 
+class FileSystem;
+
 // Result codes the DOM layer raises and its callers name.
 inline constexpr int32_t DomNotImplemented = static_cast<int32_t>(0x80004001);   // E_NOTIMPL
 inline constexpr int32_t DomNoInterface = static_cast<int32_t>(0x80004002);      // E_NOINTERFACE
@@ -185,6 +187,8 @@ class DomParseError {
 // document, or the failing step's negative result code and leaves it null.
 // No document property is changed but the safe ones (DTDs refused, external
 // entities never resolved).
-int32_t CreateDomInstance(DomDocument& document);
+// Its loads and saves reach files through files (MSXML reads a file it loads
+// itself).
+int32_t CreateDomInstance(DomDocument& document, FileSystem& files);
 
 }  // namespace brenwick

@@ -30,8 +30,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/buffered_file_writer.h"
 #include "platform/error_text.h"
 #include "platform/file_replacement.h"
+#include "platform/file_system.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_rules.h"
 
@@ -179,6 +181,8 @@ struct DomNodeImpl {
   ComRef<IXMLDOMDocument> document;
   // Why the last load was refused here rather than by MSXML.
   std::optional<Refusal> refusal;
+  // Set for a document only: where its saves go.
+  FileSystem* files = nullptr;
 };
 
 struct DomNodeListImpl {
@@ -233,10 +237,12 @@ void Empty(const ComRef<IXMLDOMDocument>& document) {
 
 // Writes bytes over path as one atomic replacement: path keeps its old
 // content unless the whole new one reached the disk.
-void ReplaceFileWith(const std::string& path, const void* bytes, DWORD size) {
-  FileReplacement replacement;
-  if (std::FILE* file = replacement.Open(path.c_str())) {
-    std::fwrite(bytes, 1, size, file);
+void ReplaceFileWith(FileSystem& files, const std::string& path, const void* bytes, DWORD size) {
+  FileReplacement replacement(files);
+  if (OpenedFile* file = replacement.Open(path.c_str())) {
+    BufferedFileWriter writer(*file);
+    writer.Append(static_cast<const char*>(bytes), size);
+    writer.Flush();
     if (replacement.Commit()) return;
   }
   RaiseSystemError(static_cast<DWORD>(replacement.ErrorCode()), "Cannot write " + path);
@@ -390,7 +396,7 @@ void DomDocument::Save(std::string_view path) const {
     const void* bytes = GlobalLock(memory);
     if (bytes == nullptr && size > 0) RaiseDomError(DomOutOfMemory);
     try {
-      ReplaceFileWith(std::string(path), bytes, size);
+      ReplaceFileWith(*document.files, std::string(path), bytes, size);
     } catch (...) {
       GlobalUnlock(memory);
       throw;
@@ -489,7 +495,7 @@ HRESULT MakeSafe(const ComRef<IXMLDOMDocument>& document) {
 
 }  // namespace
 
-int32_t CreateDomInstance(DomDocument& document) {
+int32_t CreateDomInstance(DomDocument& document, FileSystem& files) {
   document = DomDocument();
   try {
     // The steps of the version-3 class: IUnknown, run, IXMLDOMDocument.
@@ -503,6 +509,7 @@ int32_t CreateDomInstance(DomDocument& document) {
     }
     if (SUCCEEDED(result)) result = unknown->QueryInterface(IidXmlDomNode, impl->node.OutVoid());
     if (SUCCEEDED(result)) result = MakeSafe(impl->document);
+    impl->files = &files;
     if (FAILED(result)) return static_cast<int32_t>(result);
     document = DomDocument(std::move(impl));
     return 0;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_pugixml_encoding.h"
 #include "platform/xml_dom_pugixml_refusal.h"
@@ -36,10 +36,10 @@ constexpr size_t MaxMarkupCount = 4'000'000;
 // A file is read in steps of at least this many bytes.
 constexpr size_t ReadBlockBytes = 64 * 1024;
 
-ParseErrorRecord OpenError(int error) {
+ParseErrorRecord OpenError(const SystemError& error) {
   ParseErrorRecord record;
   record.code = DomFailure;
-  record.reason = std::string("The file cannot be read: ") + std::strerror(error);
+  record.reason = "The file cannot be read: " + error.text;
   return record;
 }
 
@@ -158,14 +158,15 @@ void LeaveOutBlankTexts(Tree& tree) {
   }
 }
 
-bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& record) {
+bool ReadWholeFile(FileSystem& files, const std::string& path, FileBytes& bytes,
+                   ParseErrorRecord& record) {
   int64_t size = -1;
-  std::FILE* file = OpenFile(path.c_str(), "r", &size);
-  if (file == nullptr) {
-    record = OpenError(errno);
+  SystemError error;
+  const std::unique_ptr<OpenedFile> file = files.OpenForReading(path.c_str(), &size, error);
+  if (!file) {
+    record = OpenError(error);
     return false;
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
   // Read straight into memory of the file's size (one allocation, one copy),
   // which grows only for a file that grows meanwhile; a file over the limit
   // is refused after at most the limit and one block.
@@ -174,7 +175,7 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
   bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
   bytes.size = 0;
   size_t got;
-  while ((got = std::fread(bytes.data.get() + bytes.size, 1, capacity - bytes.size, file)) > 0) {
+  while ((got = file->Read(bytes.data.get() + bytes.size, capacity - bytes.size)) > 0) {
     bytes.size += got;
     if (bytes.size > MaxDocumentBytes) {
       record.code = DomFailure;
@@ -188,8 +189,8 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
       bytes.data = std::move(larger);
     }
   }
-  if (std::ferror(file) != 0) {
-    record = OpenError(errno);
+  if (file->Failed()) {
+    record = OpenError(file->Error());
     return false;
   }
   return true;
@@ -198,15 +199,16 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes, ParseErrorRecord& 
 // The text of the file at path in UTF-8, read again to say where pugixml
 // failed (parsing in place wrote over the first copy). A file changed
 // meanwhile is still refused, but the place named may be off.
-FileBytes TextAgain(const std::string& path) {
+FileBytes TextAgain(FileSystem& files, const std::string& path) {
   FileBytes bytes;
   ParseErrorRecord unread;
-  if (!ReadWholeFile(path, bytes, unread) || DecodeDocument(bytes)) return FileBytes();
+  if (!ReadWholeFile(files, path, bytes, unread) || DecodeDocument(bytes)) return FileBytes();
   return bytes;
 }
 
 // Parses bytes, the content of the file at path, into tree.
-bool ParseInto(Tree& tree, FileBytes bytes, const std::string& path, ParseErrorRecord& record) {
+bool ParseInto(Tree& tree, FileBytes bytes, FileSystem& files, const std::string& path,
+               ParseErrorRecord& record) {
   if (const std::optional<Refusal> refusal = DecodeDocument(bytes)) {
     record = RefusalRecord(*refusal, bytes.View());
     return false;
@@ -238,10 +240,10 @@ bool ParseInto(Tree& tree, FileBytes bytes, const std::string& path, ParseErrorR
       if (facts.blankText) LeaveOutBlankTexts(tree);
       return true;
     }
-    record = RefusalRecord(*refusal, TextAgain(path).View());
+    record = RefusalRecord(*refusal, TextAgain(files, path).View());
     return false;
   }
-  record = ParseFailure(TextAgain(path).View(), result);
+  record = ParseFailure(TextAgain(files, path).View(), result);
   return false;
 }
 
@@ -256,8 +258,8 @@ bool DomDocument::Load(std::string_view path) const {
     state.parseError = ParseErrorRecord();
     const std::string file(path);
     FileBytes bytes;
-    if (!ReadWholeFile(file, bytes, state.parseError)) return false;
-    if (!ParseInto(*state.tree, std::move(bytes), file, state.parseError)) {
+    if (!ReadWholeFile(*state.files, file, bytes, state.parseError)) return false;
+    if (!ParseInto(*state.tree, std::move(bytes), *state.files, file, state.parseError)) {
       state.tree = std::make_shared<Tree>();
       return false;
     }

@@ -88,11 +88,12 @@ DomNode DomNodeList::Item(int32_t index) const {
   });
 }
 
-int32_t CreateDomInstance(DomDocument& document) {
+int32_t CreateDomInstance(DomDocument& document, FileSystem& files) {
   try {
     auto node = std::make_shared<DomNodeImpl>();
     node->kind = NodeKind::Document;
     node->document = std::make_shared<DocumentState>();
+    node->document->files = &files;
     document = DomDocument(std::move(node));
     return 0;
   } catch (const std::bad_alloc&) {

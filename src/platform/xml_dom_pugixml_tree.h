@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/large_memory.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_rules.h"
@@ -96,6 +97,8 @@ struct ParseErrorRecord {
 struct DocumentState {
   std::shared_ptr<Tree> tree = std::make_shared<Tree>();
   ParseErrorRecord parseError;
+  // Where loads and saves reach files.
+  FileSystem* files = nullptr;
 };
 
 enum class NodeKind { Document, Element, Attribute };

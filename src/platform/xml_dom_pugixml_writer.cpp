@@ -199,11 +199,11 @@ int32_t SaveErrorCode(int error) {
 
 // Writes the content of tree over path as one atomic replacement: path keeps
 // its old content unless the whole new one reached the disk.
-void WriteTreeFile(const Tree& tree, const std::string& path) {
-  FileReplacement replacement;
-  std::FILE* file = replacement.Open(path.c_str());
+void WriteTreeFile(FileSystem& files, const Tree& tree, const std::string& path) {
+  FileReplacement replacement(files);
+  OpenedFile* file = replacement.Open(path.c_str());
   if (file == nullptr) RaiseSaveError(replacement.ErrorCode(), path);
-  const auto out = std::make_unique<BufferedFileWriter>(file);
+  const auto out = std::make_unique<BufferedFileWriter>(*file);
   for (pugi::xml_node child : tree.document.children()) {
     if (!IsContentElement(tree, child)) continue;
     WriteElement(*out, tree, child);
@@ -217,7 +217,9 @@ void WriteTreeFile(const Tree& tree, const std::string& path) {
 
 void DomDocument::Save(std::string_view path) const {
   DomNodeImpl& document = DocumentOf(impl_);
-  GuardedDomCall([&] { WriteTreeFile(*document.document->tree, std::string(path)); });
+  GuardedDomCall([&] {
+    WriteTreeFile(*document.document->files, *document.document->tree, std::string(path));
+  });
 }
 
 }  // namespace brenwick

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/xml_dom.h"
 #include "test_support/scratch_folder.h"
 
@@ -32,9 +33,15 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 
 inline std::string ReadFile(const std::string& path) { return testing_support::ReadBytes(path); }
 
+// The system's files, for every document of the tests (it holds no state).
+inline FileSystem& TestFiles() {
+  static SystemFileSystem files;
+  return files;
+}
+
 inline DomDocument NewDocument() {
   DomDocument document;
-  EXPECT_EQ(CreateDomInstance(document), 0);
+  EXPECT_EQ(CreateDomInstance(document, TestFiles()), 0);
   return document;
 }
 

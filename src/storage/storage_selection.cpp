@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dictionary/token_dictionary.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/remote_session.h"
 #include "storage/text_dictionary.h"
@@ -21,7 +22,7 @@ DictionaryStorage StorageOfPath(const char* path) {
 
 XmlDocumentService FileDictionaryStore::Xml() {
   if (!xmlParserVersion_) xmlParserVersion_ = ReadXmlParserVersion(registry_);
-  return {*xmlParserVersion_, eventLog_};
+  return {*xmlParserVersion_, eventLog_, files_};
 }
 
 int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
@@ -34,7 +35,7 @@ int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
     case DictionaryStorage::Text:
       break;
   }
-  return LoadTextDictionary(dictionary, clock_, out) == 1 ? 1 : 0;
+  return LoadTextDictionary(dictionary, files_, clock_, out) == 1 ? 1 : 0;
 }
 
 int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {
@@ -47,7 +48,9 @@ int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {
     case DictionaryStorage::Text:
       break;
   }
-  return SaveTextDictionary(dictionary, out) == 1 ? 1 : 0;
+  return SaveTextDictionary(dictionary, files_, out) == 1 ? 1 : 0;
 }
+
+PathStatus FileDictionaryStore::StatusOf(const char* path) { return files_.Status(path); }
 
 }  // namespace brenwick

@@ -14,6 +14,7 @@ namespace brenwick {
 
 class Clock;
 class EventLog;
+class FileSystem;
 class OutputSink;
 class Registry;
 struct TokenDictionary;
@@ -28,9 +29,11 @@ class FileDictionaryStore : public DictionaryStore {
  public:
   // XML documents are made of the parser version that registry names (read
   // on the first XML load or save, as none other needs it) and report to
-  // eventLog; load times are read from clock. All three must outlive the store.
-  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock)
-      : registry_(registry), eventLog_(eventLog), clock_(clock) {}
+  // eventLog; load times are read from clock; files are reached through
+  // files. All four must outlive the store.
+  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock,
+                      FileSystem& files)
+      : registry_(registry), eventLog_(eventLog), clock_(clock), files_(files) {}
 
   // The load the dictionary's path selects: the XML file, the text file, or
   // the remote session (which opens and counts as loaded). Returns 1 when
@@ -41,6 +44,7 @@ class FileDictionaryStore : public DictionaryStore {
   // remote session stores nothing and counts as saved), 0 when the selected
   // file saver failed and said so; the file then keeps its former content.
   int Save(TokenDictionary& dictionary, OutputSink& out) override;
+  PathStatus StatusOf(const char* path) override;
 
  private:
   XmlDocumentService Xml();
@@ -48,6 +52,7 @@ class FileDictionaryStore : public DictionaryStore {
   const Registry& registry_;
   EventLog& eventLog_;
   Clock& clock_;
+  FileSystem& files_;
   std::optional<int32_t> xmlParserVersion_;
 };
 

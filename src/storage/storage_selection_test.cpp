@@ -7,6 +7,7 @@
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
+#include "platform/file_system.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -61,7 +62,8 @@ class StorageSelectionTest : public ::testing::Test {
   ManualClock clock_;
   CapturedEventLog events_;
   testing_support::MemoryRegistry registry_;
-  FileDictionaryStore store_{registry_, events_, clock_};
+  SystemFileSystem files_;
+  FileDictionaryStore store_{registry_, events_, clock_, files_};
   FilterSettings settings_;
   StringSink out_;
 };

@@ -1,6 +1,5 @@
 #include "storage/text_dictionary.h"
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -8,8 +7,8 @@
 #include "message/line_reader.h"
 #include "platform/buffered_file_writer.h"
 #include "platform/clock.h"
-#include "platform/file.h"
 #include "platform/file_replacement.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
 #include "text/text_helpers.h"
@@ -52,7 +51,7 @@ int32_t CountField(const char* line, int32_t field, char (&countText)[CountTextS
 
 }  // namespace
 
-int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file) {
+int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file) {
   auto writer = std::make_unique<BufferedFileWriter>(file);
   AppendLine(*writer, "Token", 5, dictionary.spamMessages, dictionary.hamMessages);
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
@@ -94,13 +93,13 @@ int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSi
   return 1;
 }
 
-int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out) {
-  FileReplacement replacement;
-  std::FILE* file = replacement.Open(dictionary.path);
+int SaveTextDictionary(TokenDictionary& dictionary, FileSystem& files, OutputSink& out) {
+  FileReplacement replacement(files);
+  OpenedFile* file = replacement.Open(dictionary.path);
   bool saved = file != nullptr;
   if (saved) {
     // Commit also refuses a file whose writing failed, naming the reason.
-    WriteTextDictionary(dictionary, file);
+    WriteTextDictionary(dictionary, *file);
     saved = replacement.Commit();
   }
   if (!saved) {
@@ -111,22 +110,23 @@ int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out) {
   return 1;
 }
 
-int LoadTextDictionary(TokenDictionary& dictionary, Clock& clock, OutputSink& out) {
+int LoadTextDictionary(TokenDictionary& dictionary, FileSystem& files, Clock& clock,
+                       OutputSink& out) {
   const int64_t start = clock.Milliseconds();
   int64_t size = -1;
-  std::FILE* file = OpenFile(dictionary.path, "r", &size);
-  if (file == nullptr) {
+  SystemError error;
+  const std::unique_ptr<OpenedFile> file = files.OpenForReading(dictionary.path, &size, error);
+  if (!file) {
     out.PrintText("\nLoading Dictionary Failed.\n");
     return 0;
   }
-  const auto reader = std::make_unique<LineReader>(file, size);
+  const auto reader = std::make_unique<LineReader>(*file, size);
   const int read = ReadTextDictionary(dictionary, *reader, out);
-  std::fclose(file);
   if (reader->Failed()) {
     // What was read is only part of the file: the load fails as a whole, so
     // that nothing saves the part over the file.
     out.Print("\nLoading Dictionary Failed: cannot read \"%s\" (%s)\n", dictionary.path,
-              std::strerror(reader->ErrorCode()));
+              reader->Error().text.c_str());
     ResetDictionary(dictionary);
     return 0;
   }

@@ -9,12 +9,14 @@
 // Windows alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace brenwick {
 
 class Clock;
+class FileSystem;
+class OpenedFile;
 class LineReader;
 class OutputSink;
 struct TokenDictionary;
@@ -28,7 +30,7 @@ inline constexpr size_t CountTextSize = 1024;
 
 // Writes the header and, in slot order, every in-use entry below slotsUsed.
 // Returns 1 when every write succeeded, else 0.
-int WriteTextDictionary(const TokenDictionary& dictionary, std::FILE* file);
+int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file);
 
 // Reads a text dictionary into the dictionary, which the caller has emptied:
 // the header's counts become the message counts (0 when it has no TAB), each
@@ -42,13 +44,15 @@ int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSi
 // a crash or a failed write leaves the old file in place. Prints nothing on
 // success. Returns 1 when saved; 0 when not, after printing one line that
 // names the path and the reason.
-int SaveTextDictionary(TokenDictionary& dictionary, OutputSink& out);
+int SaveTextDictionary(TokenDictionary& dictionary, FileSystem& files, OutputSink& out);
 
 // Loads the file at the dictionary's path into the emptied dictionary and
 // prints the load's status lines ("Empty dictionary loaded" for an empty
-// file; its time taken read from clock). Returns 1 when the file was read, 0 when it could not be
-// opened
-// ("Loading Dictionary Failed." printed; the dictionary stays empty).
-int LoadTextDictionary(TokenDictionary& dictionary, Clock& clock, OutputSink& out);
+// file; its time taken read from clock). Returns 1 when the file was read; 0
+// when it could not be opened ("Loading Dictionary Failed." printed) or a
+// read failed midway (a line naming the path and the reason printed): the
+// dictionary is then empty.
+int LoadTextDictionary(TokenDictionary& dictionary, FileSystem& files, Clock& clock,
+                       OutputSink& out);
 
 }  // namespace brenwick

@@ -16,6 +16,7 @@
 #endif
 
 #include "dictionary/token_dictionary.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "test_support/dictionary_fixture.h"
 #include "test_support/manual_clock.h"
@@ -56,7 +57,7 @@ class TextDictionaryTest : public ::testing::Test {
     StringSink out;
     ResetDictionary(dictionary());
     SetDictionaryPath(dictionary(), path.c_str(), out);
-    const int loaded = LoadTextDictionary(dictionary(), clock_, out);
+    const int loaded = LoadTextDictionary(dictionary(), files_, clock_, out);
     if (result != nullptr) *result = loaded;
     return out.Text();
   }
@@ -70,7 +71,7 @@ class TextDictionaryTest : public ::testing::Test {
   int Save(const std::string& path, std::string* output = nullptr) {
     StringSink out;
     SetDictionaryPath(dictionary(), path.c_str(), out);
-    const int saved = SaveTextDictionary(dictionary(), out);
+    const int saved = SaveTextDictionary(dictionary(), files_, out);
     if (output != nullptr) *output = out.Text();
     return saved;
   }
@@ -96,6 +97,7 @@ class TextDictionaryTest : public ::testing::Test {
 
   ScratchFolder folder_;
   ManualClock clock_;
+  SystemFileSystem files_;
   std::unique_ptr<TokenDictionary> dictionary_ = testing_support::NewDictionary();
 };
 

@@ -13,6 +13,7 @@
 
 #include "dictionary/token_dictionary.h"
 #include "message/parsed_message.h"
+#include "platform/file_system.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
 #include "platform/xml_dom.h"
@@ -82,7 +83,8 @@ class XmlDictionaryTest : public ::testing::Test {
 
   StringSink console_;
   CapturedEventLog events_;
-  XmlDocumentService service_{3, events_};
+  SystemFileSystem files_;
+  XmlDocumentService service_{3, events_, files_};
 
  private:
   testing_support::ScratchFolder folder_;
@@ -225,8 +227,9 @@ TEST_F(XmlDictionaryTest, LoadAppliesItsFilters) {
 // The parse-error report of the file at path, with the values the DOM gives
 // (they are the DOM's own, and differ between the platforms' DOMs).
 std::string ParseErrorReport(const std::string& path) {
+  SystemFileSystem files;
   DomDocument document;
-  EXPECT_EQ(CreateDomInstance(document), 0);
+  EXPECT_EQ(CreateDomInstance(document, files), 0);
   EXPECT_FALSE(document.Load(path));
   const DomParseError error = document.ParseError();
   const std::string reason = error.Reason();

@@ -28,7 +28,7 @@ DomDocument CreateDomDocument(const XmlDocumentService& service, const char* fai
   DomDocument document;
   int32_t outcome = 0;
   // Only version 3 has a document class; 4 and 6 make none and say nothing.
-  if (service.parserVersion == 3) outcome = CreateDomInstance(document);
+  if (service.parserVersion == 3) outcome = CreateDomInstance(document, service.files);
   if (outcome < 0) {
     char message[CreationMessageSize];
     std::snprintf(message, sizeof message, "[%d] Error creating DOM instance",

@@ -11,13 +11,17 @@
 namespace brenwick {
 
 class EventLog;
+class FileSystem;
 class OutputSink;
 
-// What documents are made with: the parser version (ReadXmlParserVersion) and
-// the event log that hears when none can be made, which must outlive it.
+// What documents are made with: the parser version (ReadXmlParserVersion),
+// the event log that hears when none can be made and the file system, which
+// must outlive it.
 struct XmlDocumentService {
   int32_t parserVersion;
   EventLog& eventLog;
+  // Where documents load and save files.
+  FileSystem& files;
 };
 
 // What the XML dictionary file says when no document can be created.

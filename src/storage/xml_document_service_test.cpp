@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/error_text.h"
 #include "platform/event_log.h"
 #include "platform/output_sink.h"
@@ -107,12 +108,13 @@ class XmlDocumentServiceTest : public ::testing::Test {
  protected:
   StringSink console_;
   CapturedEventLog events_;
+  SystemFileSystem files_;
 };
 
 TEST_F(XmlDocumentServiceTest, CreatesDocumentsOfVersion3Only) {
-  EXPECT_TRUE(CreateDomDocument({3, events_}, XmlLibraryFailureText, console_));
+  EXPECT_TRUE(CreateDomDocument({3, events_, files_}, XmlLibraryFailureText, console_));
   for (int32_t version : {4, 6}) {
-    EXPECT_FALSE(CreateDomDocument({version, events_}, XmlLibraryFailureText, console_));
+    EXPECT_FALSE(CreateDomDocument({version, events_, files_}, XmlLibraryFailureText, console_));
   }
   EXPECT_EQ(console_.Take(), "");
   EXPECT_TRUE(events_.Entries().empty());
@@ -122,7 +124,7 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
   const testing_support::ScratchFolder folder;
   const std::string path = folder.Path("root.xml");
   testing_support::WriteBytes(path, "<anything><E/></anything>");
-  const DomDocument document = CreateDomDocument({3, events_}, XmlLibraryFailureText, console_);
+  const DomDocument document = CreateDomDocument({3, events_, files_}, XmlLibraryFailureText, console_);
   const DomNode root = LoadDomDocument(document, path.c_str(), console_);
   ASSERT_TRUE(root);
   EXPECT_TRUE(root.SelectSingleNode("E"));

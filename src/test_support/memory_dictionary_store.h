@@ -31,6 +31,9 @@ class MemoryDictionaryStore : public DictionaryStore {
  public:
   int Load(TokenDictionary& dictionary, OutputSink& out) override;
   int Save(TokenDictionary& dictionary, OutputSink& out) override;
+  PathStatus StatusOf(const char* path) override {
+    return Stored(path) != nullptr ? PathStatus::Present : PathStatus::Missing;
+  }
 
   // What is kept under path; null when nothing is.
   const StoredDictionary* Stored(const std::string& path) const;
