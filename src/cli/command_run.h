@@ -1,6 +1,6 @@
 // What a command that works on a dictionary builds for its operation: the
-// dictionary itself, the file store, the clock, the event log, the file system,
-// and the context tying them to the run's settings and console.
+// dictionary itself, the file store, the clock, the event log, and the context
+// tying them to the run's settings, console and file system.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,6 @@
 #include "operations/operation_context.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
-#include "platform/file_system.h"
 #include "storage/storage_selection.h"
 
 namespace brenwick {
@@ -23,8 +22,8 @@ class CommandRun {
       : CommandRun(environment, environment.settings) {}
   CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
-        store_(environment.registry, eventLog_, clock_, files_),
-        context_{store_, settings, clock_, environment.out, files_} {}
+        store_(environment.registry, eventLog_, clock_, environment.files),
+        context_{store_, settings, clock_, environment.out, environment.files} {}
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;
 
@@ -36,7 +35,6 @@ class CommandRun {
   std::unique_ptr<TokenDictionary> dictionary_;
   SystemClock clock_;
   SystemEventLog eventLog_;
-  SystemFileSystem files_;
   FileDictionaryStore store_;
   OperationContext context_;
 };

@@ -5,6 +5,7 @@
 
 namespace brenwick {
 
+class FileSystem;
 class OutputSink;
 class Registry;
 struct FilterSettings;
@@ -15,6 +16,8 @@ struct CommandEnvironment {
   const FilterSettings& settings;
   Registry& registry;
   OutputSink& out;
+  // Where files and folders are reached.
+  FileSystem& files;
 };
 
 using CommandHandler = void (*)(char** argv, const CommandEnvironment& environment);

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "platform/com.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/registry.h"
 #include "settings/filter_settings.h"
@@ -22,8 +23,8 @@ struct Command {
 
 // In the order they are tested.
 constexpr Command Commands[] = {
-    {"-s", 4, RunScoreCommand},  {"-c", 5, RunCreateCommand}, {"-v", 4, RunVerifyCommand},
-    {"-m", 5, RunMergeCommand},  {"-r", 2, RunReloadCommand}, {"-w", 2, RunSaveCommand},
+    {"-s", 4, RunScoreCommand}, {"-c", 5, RunCreateCommand}, {"-v", 4, RunVerifyCommand},
+    {"-m", 5, RunMergeCommand}, {"-r", 2, RunReloadCommand}, {"-w", 2, RunSaveCommand},
     {"-p", 3, RunPruneCommand},
 };
 
@@ -37,9 +38,14 @@ void PrintBanner(OutputSink& out) {
 void PrintUsage(OutputSink& out) {
   out.PrintText("Usage: brenwick [options] [dictionary, paths]\n\n");
   out.PrintText("    -c dictionary spampath hampath \n\tCreate Dictionary\n");
-  out.PrintText("    -v dictionary messagepath \n\tVerify messages in the folder against the nominated Dictionary\n");
-  out.PrintText("    -s dictionary message \n\tScore a single message against the nominated Dictionary\n");
-  out.PrintText("    -m dictionary spampath hampath \n\tMerge Spam and NoSpam folders into nominated Dictionary\n");
+  out.PrintText(
+      "    -v dictionary messagepath \n\tVerify messages in the folder against the nominated "
+      "Dictionary\n");
+  out.PrintText(
+      "    -s dictionary message \n\tScore a single message against the nominated Dictionary\n");
+  out.PrintText(
+      "    -m dictionary spampath hampath \n\tMerge Spam and NoSpam folders into nominated "
+      "Dictionary\n");
   out.PrintText("    -r \n\tNotifies spam Filter to reload all dictionaries\n");
   out.PrintText("    -w \n\tNotifies MTA to save out current dictionary being trained\n");
   out.PrintText("    -p dictionary \n\tPrunes the Dictionary to allow insertion of more words\n");
@@ -54,8 +60,9 @@ int RunFrontEnd(int argc, char** argv, OutputSink& out) {
   }
   ComInitialize();
   MachineRegistry registry;
+  SystemFileSystem files;
   const FilterSettings settings = ReadFilterSettings(registry);
-  const CommandEnvironment environment{settings, registry, out};
+  const CommandEnvironment environment{settings, registry, out, files};
   for (const Command& command : Commands) {
     // A whole-string comparison: "-s" matches neither "-S" nor "-sx" nor "--s".
     if (std::strcmp(argv[1], command.option) == 0 && argc == command.argumentCount) {

@@ -1,0 +1,221 @@
+#include "test_support/faulty_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/error_text.h"
+
+namespace brenwick::testing_support {
+namespace {
+
+#ifdef _WIN32
+// The Windows error codes of the same failures.
+constexpr int32_t WindowsReadFault = 30;    // ERROR_READ_FAULT
+constexpr int32_t WindowsDiskFull = 112;    // ERROR_DISK_FULL
+constexpr int32_t WindowsAccessDenied = 5;  // ERROR_ACCESS_DENIED
+
+SystemError Named(int32_t code) {
+  std::string text = SystemErrorText(code).value_or("system error " + std::to_string(code));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return SystemError{code, text};
+}
+#else
+SystemError Named(int code) { return SystemError{code, std::strerror(code)}; }
+#endif
+
+// A file opened through the faulty file system. written is null for a file
+// opened for reading.
+class FaultyFile final : public OpenedFile {
+ public:
+  FaultyFile(FaultyFileSystem& files, std::unique_ptr<OpenedFile> real, FileFault fault,
+             FaultyFileSystem::Written* written)
+      : files_(files), real_(std::move(real)), fault_(fault), written_(written) {}
+
+  size_t Read(void* buffer, size_t size) override {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Read, Writing())) {
+      if (fault_ != FileFault::ShortRead) return Fail();
+      size = std::max<size_t>(1, size / 2);
+    }
+    return Keep(real_->Read(buffer, size));
+  }
+  size_t Write(const void* data, size_t size) override {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Write, Writing())) {
+      if (fault_ != FileFault::ShortWrite) return Fail();
+      size = std::max<size_t>(1, size / 2);
+    }
+    const size_t count = Keep(real_->Write(data, size));
+    if (written_ != nullptr) written_->bytes.append(static_cast<const char*>(data), count);
+    return count;
+  }
+  bool Sync() override {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Other, Writing())) return Fail() != 0;
+    return Keep(real_->Sync());
+  }
+  bool Close() override {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Other, Writing())) {
+      real_->Close();
+      return Fail() != 0;
+    }
+    return Keep(real_->Close());
+  }
+
+ private:
+  bool Writing() const { return written_ != nullptr; }
+  size_t Fail() {
+    if (error_.code == 0) error_ = FaultError(fault_);
+    if (written_ != nullptr) written_->whole = false;
+    return 0;
+  }
+  template <typename Result>
+  Result Keep(Result result) {
+    if (real_->Failed() && error_.code == 0) {
+      error_ = real_->Error();
+      if (written_ != nullptr) written_->whole = false;
+    }
+    return result;
+  }
+
+  FaultyFileSystem& files_;
+  std::unique_ptr<OpenedFile> real_;
+  const FileFault fault_;
+  FaultyFileSystem::Written* written_;
+};
+
+class FaultyListing final : public DirectoryEnumeration {
+ public:
+  FaultyListing(FaultyFileSystem& files, std::unique_ptr<DirectoryEnumeration> real)
+      : files_(files), real_(std::move(real)) {}
+  bool Next(DirectoryEntry& entry) override {
+    // A listing that fails ends there.
+    if (files_.Strikes(FaultyFileSystem::CallKind::Other, false)) return false;
+    return real_->Next(entry);
+  }
+
+ private:
+  FaultyFileSystem& files_;
+  std::unique_ptr<DirectoryEnumeration> real_;
+};
+
+}  // namespace
+
+SystemError FaultError(FileFault fault) {
+#ifdef _WIN32
+  switch (fault) {
+    case FileFault::DiskFull:
+      return Named(WindowsDiskFull);
+    case FileFault::AccessDenied:
+      return Named(WindowsAccessDenied);
+    default:
+      return Named(WindowsReadFault);
+  }
+#else
+  switch (fault) {
+    case FileFault::DiskFull:
+      return Named(ENOSPC);
+    case FileFault::AccessDenied:
+      return Named(EACCES);
+    default:
+      return Named(EIO);
+  }
+#endif
+}
+
+const char* FaultName(FileFault fault) {
+  switch (fault) {
+    case FileFault::IoError:
+      return "I/O error";
+    case FileFault::DiskFull:
+      return "disk full";
+    case FileFault::AccessDenied:
+      return "access denied";
+    case FileFault::ShortRead:
+      return "short read";
+    case FileFault::ShortWrite:
+      return "short write";
+  }
+  return "?";
+}
+
+bool FaultyFileSystem::Strikes(CallKind kind, bool writing) {
+  const int64_t call = ++calls_;
+  if (call < failAt_ || (call > failAt_ && !persistent_)) return false;
+  const bool applies = (fault_ == FileFault::ShortRead && kind == CallKind::Read) ||
+                       (fault_ == FileFault::ShortWrite && kind == CallKind::Write) ||
+                       (fault_ != FileFault::ShortRead && fault_ != FileFault::ShortWrite);
+  if (applies) {
+    injected_ = true;
+    injectedIntoWriting_ = injectedIntoWriting_ || writing;
+  }
+  return applies;
+}
+
+bool FaultyFileSystem::CommittedWhole(const std::string& path, const std::string& bytes) const {
+  const auto found = committed_.find(path);
+  return found != committed_.end() && found->second.whole && found->second.bytes == bytes;
+}
+
+std::unique_ptr<OpenedFile> FaultyFileSystem::OpenForReading(const char* path, int64_t* size,
+                                                             SystemError& error) {
+  if (Strikes(CallKind::Other, false)) {
+    if (size != nullptr) *size = -1;
+    error = FaultError(fault_);
+    return nullptr;
+  }
+  std::unique_ptr<OpenedFile> file = real_.OpenForReading(path, size, error);
+  if (!file) return nullptr;
+  return std::make_unique<FaultyFile>(*this, std::move(file), fault_, nullptr);
+}
+
+std::unique_ptr<OpenedFile> FaultyFileSystem::CreateNew(const std::string& path,
+                                                        const std::string& model, bool& exists,
+                                                        SystemError& error) {
+  if (Strikes(CallKind::Other, true)) {
+    exists = false;
+    error = FaultError(fault_);
+    return nullptr;
+  }
+  std::unique_ptr<OpenedFile> file = real_.CreateNew(path, model, exists, error);
+  if (!file) return nullptr;
+  Written& written = written_[path];
+  written = Written();
+  return std::make_unique<FaultyFile>(*this, std::move(file), fault_, &written);
+}
+
+bool FaultyFileSystem::RenameOver(const std::string& from, const std::string& to,
+                                  SystemError& error) {
+  if (Strikes(CallKind::Other, true)) {
+    error = FaultError(fault_);
+    return false;
+  }
+  if (!real_.RenameOver(from, to, error)) return false;
+  committed_[to] = written_[from];
+  return true;
+}
+
+bool FaultyFileSystem::Remove(const std::string& path) {
+  if (Strikes(CallKind::Other, false)) return false;
+  return real_.Remove(path);
+}
+
+PathStatus FaultyFileSystem::Status(const char* path) {
+  if (Strikes(CallKind::Other, false)) return PathStatus::Unknown;
+  return real_.Status(path);
+}
+
+std::string FaultyFileSystem::ResolveDestination(const char* path) {
+  // Resolving a link that cannot be read leaves the path as it is.
+  if (Strikes(CallKind::Other, true)) return path;
+  return real_.ResolveDestination(path);
+}
+
+std::unique_ptr<DirectoryEnumeration> FaultyFileSystem::OpenDirectory(const char* folder,
+                                                                      DirectoryEntry& first) {
+  if (Strikes(CallKind::Other, false)) return nullptr;
+  std::unique_ptr<DirectoryEnumeration> listing = real_.OpenDirectory(folder, first);
+  if (!listing) return nullptr;
+  return std::make_unique<FaultyListing>(*this, std::move(listing));
+}
+
+}  // namespace brenwick::testing_support
