@@ -57,9 +57,8 @@ class FaultEnumerationTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     ComInitialize();
-    fs::create_directories(Template());
-    fs::copy(Walk / "spam", Template() / "spam", fs::copy_options::recursive);
-    fs::copy(Walk / "ham", Template() / "ham", fs::copy_options::recursive);
+    CopyTree(Walk / "spam", Template() / "spam");
+    CopyTree(Walk / "ham", Template() / "ham");
     fs::create_directories(Template() / "messages");
     for (const char* name : {"01-spam.eml", "02-ham.eml", "03-unknown.eml"}) {
       fs::copy_file(Messages / name, Template() / "messages" / name);
@@ -80,8 +79,22 @@ class FaultEnumerationTest : public ::testing::TestWithParam<const char*> {
   // Makes the work folder a fresh copy of the template.
   void Prepare() {
     fs::remove_all(Work());
-    fs::create_directories(Work());
-    if (fs::exists(Template())) fs::copy(Template(), Work(), fs::copy_options::recursive);
+    CopyTree(Template(), Work());
+  }
+
+  // Copies the files of from into to, folder by folder (the runtime's own
+  // recursive copy differs between the platforms).
+  static void CopyTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    if (!fs::exists(from)) return;
+    for (const auto& entry : fs::directory_iterator(from)) {
+      const fs::path target = to / entry.path().filename();
+      if (entry.is_directory()) {
+        CopyTree(entry.path(), target);
+      } else {
+        fs::copy_file(entry.path(), target);
+      }
+    }
   }
 
   // Runs the command in the work folder and returns its console text, times masked.
