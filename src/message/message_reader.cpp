@@ -240,18 +240,22 @@ void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml
   while (lines.Next()) AppendMessageText(message, lines.Decoded(encoding));
 }
 
-int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files) {
+int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files, SystemError* failure) {
   message.messageText[0] = '\0';
   message.textLength = 0;
   int64_t size = -1;
   SystemError error;
   const std::unique_ptr<OpenedFile> file = files.OpenForReading(message.path, &size, error);
-  if (!file) return 0;
+  if (!file) {
+    if (failure != nullptr) *failure = error;
+    return 0;
+  }
   bool failed;
   {
     LineReader reader(*file, size);
     ReadMessageLines(reader, message, stripHtml);
     failed = reader.Failed();
+    if (failed && failure != nullptr) *failure = reader.Error();
   }
   if (failed) {
     // A message read in part is not the message: it counts as unreadable.

@@ -20,6 +20,7 @@
 namespace brenwick {
 
 class FileSystem;
+struct SystemError;
 
 // Deepest nesting of multipart levels read for text (the message's own level
 // is 1); a multipart/alternative part that would open a deeper level is
@@ -29,9 +30,10 @@ inline constexpr int MaxMultipartLevels = 64;
 // Reads the message file named by message.path into messageText and
 // textLength, stripping HTML tags from text/html parts when stripHtml is set
 // (the "Bayesian Process HTML" setting is exactly 1). Returns 0 when the file cannot be opened or
-// a read of it fails midway (the text is then empty and nothing else is touched), else 1. The
-// token list and tokenClass are left alone.
-int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files);
+// a read of it fails midway (the text is then empty, nothing else is touched, and failure, when
+// given, says why), else 1. The token list and tokenClass are left alone.
+int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files,
+                SystemError* failure = nullptr);
 
 // ReadMessage over lines that the caller supplies (a file or a text in memory).
 void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml);

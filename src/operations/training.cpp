@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
+#include "platform/system_error.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -41,7 +42,12 @@ bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const Folder
   if (!EntryPath(message.path, side.folder, entry, context.out)) return false;
   message.tokenCount = 0;
   message.tokenClass = dictionary.addMode;
-  if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
+  SystemError failure;
+  if (ReadMessage(message, context.settings.processHtml == 1, context.files, &failure) == 0) {
+    // The message is not trained, neither whole nor in part.
+    context.out.Print("Message not read, skipped: %s (%s)\n", message.path, failure.text.c_str());
+    return false;
+  }
   // Counted before the tokens go in, so that a cleanse in the middle of the
   // message saves a dictionary that already counts it.
   if (side.addMode == SpamClass) {
