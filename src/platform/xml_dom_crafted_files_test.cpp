@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_test_support.h"
@@ -213,6 +214,34 @@ TEST(XmlDomTest, ATextPrefixIsTheStartOfTheText) {
     for (size_t length = 0; length <= text.size() + 1; ++length) {
       EXPECT_EQ(root.TextPrefix(length), text.substr(0, length)) << bytes << " " << length;
     }
+  }
+}
+
+// Nested elements give each its own text whatever order they are read in
+// (a reader may keep texts it read whole for later ones).
+TEST(XmlDomTest, NestedTextsAgreeInAnyReadingOrder) {
+  ScratchFolder folder;
+  const std::string documents[] = {
+      "<R><E>a<E> <E>b</E> </E><E><![CDATA[ c ]]></E>  d<E/> <E>e</E></E></R>",
+      "<R><E xml:space='preserve'> <E> x </E><E xml:space='default'> y </E> </E></R>",
+      "<R><E><E><E><E>deep</E></E></E> <E> </E>tail</E></R>",
+      "<R><E> <E><![CDATA[]]></E> <E>a</E><!-- c --> <E>b</E></E></R>",
+  };
+  for (const std::string& bytes : documents) {
+    const DomDocument forward = LoadText(folder, bytes);
+    const DomNodeList outerFirst = forward.SelectNodes("//E");
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < outerFirst.Length(); ++i) texts.push_back(outerFirst.Item(i).Text());
+    const DomDocument backward = LoadText(folder, bytes);
+    const DomNodeList innerFirst = backward.SelectNodes("//E");
+    for (int32_t i = innerFirst.Length() - 1; i >= 0; --i) {
+      EXPECT_EQ(innerFirst.Item(i).Text(), texts[static_cast<size_t>(i)]) << bytes << " " << i;
+      EXPECT_EQ(innerFirst.Item(i).TextPrefix(2), texts[static_cast<size_t>(i)].substr(0, 2))
+          << bytes << " " << i;
+    }
+    // A change of the document forgets what was read.
+    outerFirst.Item(outerFirst.Length() - 1).PutText("new");
+    EXPECT_NE(forward.DocumentElement().Text().find("new"), std::string::npos) << bytes;
   }
 }
 

@@ -59,6 +59,7 @@ void DomNode::AppendChild(const DomNode& child) const {
     }
     pugi::xml_node target =
         parent.kind == NodeKind::Document ? pugi::xml_node(tree.document) : parent.element;
+    tree.ForgetTexts();
     if (!target.append_move(node.element)) {
       RaiseDomError(DomFailure, "The node cannot be appended to itself or below itself.");
     }
@@ -81,6 +82,7 @@ void DomNode::PutText(std::string_view text) const {
         }
         return;
       case NodeKind::Element: {
+        node.tree->ForgetTexts();
         if (*node.element.value() != '\0' && !node.element.text().set("")) {
           throw std::bad_alloc();
         }
@@ -113,6 +115,7 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
       RaiseDomError(DomFailure, "The attribute belongs to another element.");
     }
     if (node.name == "xml:space") map.tree->usesXmlSpace = true;
+    map.tree->ForgetTexts();
     pugi::xml_attribute target = map.element.attribute(node.name.c_str());
     if (!target) target = map.element.append_attribute(node.name.c_str());
     if (!target || !target.set_value(node.value.c_str(), node.value.size())) {

@@ -101,7 +101,7 @@ class TextCollector {
 
   std::string Collect(pugi::xml_node top, bool topPreserves) {
     topPreserves_ = topPreserves;
-    frames_.push_back(Frame{0, topPreserves, false, false});
+    frames_.push_back(Frame{0, topPreserves, false, false, Marks{}});
     if (top.type() == pugi::node_element) AddText(top.value(), false);
     pugi::xml_node node = top.first_child();
     while (node) {
@@ -109,11 +109,15 @@ class TextCollector {
       switch (node.type()) {
         case pugi::node_element:
           if (!tree_.IsContent(node)) break;
+          if (const ElementTextRecord* known = tree_.KnownText(node)) {
+            Splice(*known);
+            break;
+          }
           Enter(node);
           if (node.first_child()) {
             descend = true;
           } else {
-            Leave();
+            Leave(node);
           }
           break;
         case pugi::node_pcdata:
@@ -132,7 +136,7 @@ class TextCollector {
       }
       while (node != top && !node.next_sibling()) {
         node = node.parent();
-        if (node != top) Leave();
+        if (node != top) Leave(node);
       }
       if (node == top) break;
       node = node.next_sibling();
@@ -140,7 +144,7 @@ class TextCollector {
     const size_t lead = Lead();
     size_t end = text_.size();
     if (!topPreserves) {
-      const size_t keep = std::max(lastCdataEnd_, lead);
+      const size_t keep = std::max(marks_.lastCdataEnd, lead);
       while (end > keep && IsXmlSpace(text_[end - 1])) --end;
     }
     std::string text = AnsiOf(std::string_view(text_).substr(lead, std::min(end - lead, wanted_)));
@@ -149,30 +153,83 @@ class TextCollector {
   }
 
  private:
+  // Where in text_ lie the first CDATA section, the end of the last, the
+  // first byte that trimming cannot drop and the end of the last.
+  struct Marks {
+    size_t firstCdata = std::string::npos;
+    size_t lastCdataEnd = 0;
+    size_t firstKept = std::string::npos;
+    size_t keptEnd = 0;
+
+    void Take(const Marks& other, size_t shift) {
+      if (other.firstCdata != std::string::npos) {
+        firstCdata = std::min(firstCdata, other.firstCdata + shift);
+        lastCdataEnd = std::max(lastCdataEnd, other.lastCdataEnd + shift);
+      }
+      if (other.firstKept != std::string::npos) {
+        firstKept = std::min(firstKept, other.firstKept + shift);
+        keptEnd = std::max(keptEnd, other.keptEnd + shift);
+      }
+    }
+  };
+
   struct Frame {
     size_t start;    // where the element's text begins in text_
     bool preserves;  // in the scope of xml:space="preserve"
     bool spaced;     // white space stood since the element's last piece
     bool owed;       // a space goes before the element's first piece
+    Marks marks;     // the element's own, in text_
   };
 
   // A character takes at most this many bytes of UTF-8 per byte of the code page.
   static constexpr size_t Utf8BytesPerByte = 4;
   static constexpr size_t MaxWanted = std::string::npos / (2 * Utf8BytesPerByte);
+  // The longest text of an element kept for later readers.
+  static constexpr size_t MaxKnownText = 256;
 
   bool HasPiece(const Frame& frame) const { return text_.size() > frame.start; }
 
   // Where the text begins once the white space at its start is dropped.
   size_t Lead() const {
     if (topPreserves_) return 0;
-    return std::min({firstKept_, firstCdata_, text_.size()});
+    return std::min({marks_.firstKept, marks_.firstCdata, text_.size()});
   }
 
   // Whether the wanted bytes are collected: they are, once something the end
   // trimming cannot drop follows them, as nothing after it can change them.
   bool HasWanted() const {
-    return wanted_ != std::string::npos && firstKept_ != std::string::npos &&
-           keptEnd_ >= Lead() + wanted_;
+    return wanted_ != std::string::npos && marks_.firstKept != std::string::npos &&
+           marks_.keptEnd >= Lead() + wanted_;
+  }
+
+  // A space owed before the first piece of the elements that have none yet
+  // belongs to the element around them: their texts begin after it.
+  void PayOwedSpace() {
+    const size_t before = text_.size();
+    text_ += ' ';
+    for (auto frame = frames_.rbegin(); frame != frames_.rend() && frame->start == before;
+         ++frame) {
+      frame->start = text_.size();
+    }
+  }
+
+  // An element whose text is known stands for its whole subtree.
+  void Splice(const ElementTextRecord& known) {
+    Frame& parent = frames_.back();
+    if (!known.text.empty()) {
+      if (HasPiece(parent) ? parent.spaced : parent.owed) PayOwedSpace();
+      parent.spaced = false;
+    }
+    Marks marks;
+    marks.firstCdata = known.firstCdata;
+    marks.lastCdataEnd = known.lastCdataEnd;
+    marks.firstKept = known.firstKept;
+    marks.keptEnd = known.keptEnd;
+    const size_t shift = text_.size();
+    text_ += known.text;
+    parent.marks.Take(marks, shift);
+    marks_.Take(marks, shift);
+    parent.spaced = parent.spaced || known.spacedAtEnd;
   }
 
   void Enter(pugi::xml_node element) {
@@ -180,16 +237,34 @@ class TextCollector {
     const bool preserves =
         tree_.usesXmlSpace ? OwnXmlSpace(element).value_or(parent.preserves) : false;
     const bool owed = HasPiece(parent) ? parent.spaced : parent.owed;
-    frames_.push_back(Frame{text_.size(), preserves, false, owed});
+    frames_.push_back(Frame{text_.size(), preserves, false, owed, Marks{}});
     AddText(element.value(), false);
   }
 
-  void Leave() {
+  void Leave(pugi::xml_node element) {
     const Frame child = frames_.back();
     frames_.pop_back();
     Frame& parent = frames_.back();
     if (HasPiece(child)) parent.spaced = false;
     parent.spaced = parent.spaced || child.spaced;
+    parent.marks.Take(child.marks, 0);
+    // The text of an element read whole is kept for the next reader that
+    // meets it: entries nested in one another are then each read once.
+    if (element.first_child() && text_.size() - child.start <= MaxKnownText) {
+      ElementTextRecord known;
+      known.text = text_.substr(child.start);
+      known.spacedAtEnd = child.spaced;
+      const auto relative = [&](size_t at) {
+        return at == std::string::npos ? at : at - child.start;
+      };
+      known.firstCdata = relative(child.marks.firstCdata);
+      known.lastCdataEnd =
+          child.marks.firstCdata == std::string::npos ? 0 : child.marks.lastCdataEnd - child.start;
+      known.firstKept = relative(child.marks.firstKept);
+      known.keptEnd =
+          child.marks.firstKept == std::string::npos ? 0 : child.marks.keptEnd - child.start;
+      tree_.KeepText(element, std::move(known));
+    }
   }
 
   // The value of a text node, or an element's embedded text. An empty text
@@ -212,27 +287,32 @@ class TextCollector {
     if (HasPiece(frame)) {
       if (frame.spaced) text_ += ' ';
     } else if (frame.owed && !piece.empty()) {
-      text_ += ' ';
+      PayOwedSpace();
     }
     frame.spaced = false;
     const size_t start = text_.size();
-    if (cdata) firstCdata_ = std::min(firstCdata_, start);
     text_.append(piece);
-    if (cdata) lastCdataEnd_ = std::max(lastCdataEnd_, text_.size());
+    Marks marks;
+    if (cdata) {
+      marks.firstCdata = start;
+      marks.lastCdataEnd = text_.size();
+    }
     // What trimming cannot drop: anything but white space, and a CDATA
     // section as a whole.
     for (size_t i = start; i < text_.size(); ++i) {
       if (cdata || !IsXmlSpace(text_[i])) {
-        firstKept_ = std::min(firstKept_, i);
+        marks.firstKept = i;
         break;
       }
     }
     for (size_t i = text_.size(); i > start; --i) {
       if (cdata || !IsXmlSpace(text_[i - 1])) {
-        keptEnd_ = i;
+        marks.keptEnd = i;
         break;
       }
     }
+    frame.marks.Take(marks, 0);
+    marks_.Take(marks, 0);
   }
 
   const Tree& tree_;
@@ -242,11 +322,8 @@ class TextCollector {
   bool topPreserves_ = false;
   std::vector<Frame> frames_;
   std::string text_;
-  size_t firstCdata_ = std::string::npos;
-  size_t lastCdataEnd_ = 0;
-  // The first byte, and the end of the last, that trimming cannot drop.
-  size_t firstKept_ = std::string::npos;
-  size_t keptEnd_ = 0;
+  // Of the whole text so far.
+  Marks marks_;
 };
 
 // text without the XML white space at both ends.

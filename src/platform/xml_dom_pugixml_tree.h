@@ -22,6 +22,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,18 @@ struct FileBytes {
   std::string_view View() const { return {data.get(), size}; }
 };
 
+// The text of an element as a piece of its parent's text (white space at its
+// ends kept), and where in it lie its CDATA sections and what trimming cannot
+// drop (npos / 0 for none).
+struct ElementTextRecord {
+  std::string text;
+  bool spacedAtEnd = false;
+  size_t firstCdata = std::string::npos;
+  size_t lastCdataEnd = 0;
+  size_t firstKept = std::string::npos;
+  size_t keptEnd = 0;
+};
+
 struct Tree {
   // The loaded file, parsed in place: the document's names and texts point
   // into it, so it is declared first and outlives the document.
@@ -64,6 +77,20 @@ struct Tree {
     return limbo;
   }
   bool IsContent(pugi::xml_node node) const { return node != limbo; }
+
+  // Texts of elements the text reader read whole, for the next reader that
+  // meets them (see TextCollector). Any change of the tree forgets them.
+  const ElementTextRecord* KnownText(pugi::xml_node element) const {
+    const auto found = knownTexts.find(element.internal_object());
+    return found == knownTexts.end() ? nullptr : &found->second;
+  }
+  void KeepText(pugi::xml_node element, ElementTextRecord record) const {
+    knownTexts[element.internal_object()] = std::move(record);
+  }
+  void ForgetTexts() { knownTexts.clear(); }
+
+ private:
+  mutable std::unordered_map<const void*, ElementTextRecord> knownTexts;
 };
 
 inline bool IsContentElement(const Tree& tree, pugi::xml_node node) {
