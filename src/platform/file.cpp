@@ -14,9 +14,9 @@ namespace brenwick {
 namespace {
 
 // Opens path for reading without waiting on it: off Windows, opening a named
-// pipe waits for a writer unless the open does not block, so the file is
-// opened non-blocking and made blocking again once it is known to be a
-// regular file (which never blocks). Windows opens devices and pipes at once.
+// pipe waits for a writer unless the open does not block. The file stays in
+// non-blocking mode: for a regular file (the only kind OpenFile keeps) the
+// mode changes nothing. Windows opens devices and pipes at once.
 std::FILE* OpenWithoutWaiting(const char* path, const std::string& mode) {
 #ifdef _WIN32
   return std::fopen(path, mode.c_str());
@@ -24,11 +24,6 @@ std::FILE* OpenWithoutWaiting(const char* path, const std::string& mode) {
   if (mode[0] != 'r' || mode.find('+') != std::string::npos) return std::fopen(path, mode.c_str());
   const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
-  struct stat status;
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags != -1) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  }
   std::FILE* file = fdopen(descriptor, mode.c_str());
   if (file == nullptr) {
     const int error = errno;

@@ -62,6 +62,9 @@ std::unique_ptr<OpenedFile> SystemFileSystem::OpenForReading(const char* path, i
     error = errno != 0 ? replacement::LastRuntimeError() : replacement::ErrnoError(EIO);
     return nullptr;
   }
+  // Every reader reads in blocks of its own: a stream buffer would only add
+  // an allocation and a copy for every file.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return std::make_unique<StdioFile>(file);
 }
 
