@@ -13,7 +13,7 @@ int CleanseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
   context.out.PrintText("Clensing Dictionary\n");
   ++dictionary.cleanseCount;
   PurgeDictionary(dictionary, context.settings, context.out);
-  if (context.store.Save(dictionary, context.out) != 1) return 1;
+  if (SaveDictionary(dictionary, context) != 1) return 1;
   ReleaseDictionary(dictionary, context);
   OpenDictionary(dictionary, dictionary.path, context.store, context.out);
   return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
 #include "message/parsed_message.h"
 #include "test_support/dictionary_fixture.h"
@@ -96,6 +97,31 @@ TEST_F(CleanseTest, AFailedSaveKeepsTheFullTableInMemory) {
   EXPECT_EQ(IndexFind(dictionary().indexRoot, "older"), -1);
   EXPECT_EQ(IndexFind(dictionary().indexRoot, "newcomer"), -1);
   EXPECT_EQ(dictionary().cleanseCount, 1);
+}
+
+// The reload after a cleanse's save fails: what is left is only part of the
+// stored dictionary, and nothing saves it over the file the cleanse wrote.
+TEST_F(CleanseTest, AFailedReloadIsNeverSavedOver) {
+  char text[16];
+  for (int32_t i = 0; i < DictionaryCapacity - 1; ++i) {
+    const int length = std::snprintf(text, sizeof text, "t%d", i);
+    AddLoadedEntry(dictionary(), text, length, i % 2 == 0 ? 2 : 1, 0, out);
+  }
+  store.FailLoads(true);
+  MessageToken token;
+  std::strcpy(token.text, "newcomer");
+  token.textLength = 8;
+  token.spamCount = 1;
+  EXPECT_EQ(AddTokenCounts(dictionary(), token, context()), 1);
+  ASSERT_NE(store.Stored("dict.txt"), nullptr);
+  const size_t kept = store.Stored("dict.txt")->entries.size();
+  EXPECT_EQ(kept, static_cast<size_t>(DictionaryCapacity / 2));
+  EXPECT_TRUE(dictionary().loadedInPart);
+  out.Take();
+  EXPECT_EQ(SaveDictionary(dictionary(), context()), 0);
+  EXPECT_EQ(out.Take(),
+            "Dictionary not saved: dict.txt was loaded only in part; it is left unchanged.\n");
+  EXPECT_EQ(store.Stored("dict.txt")->entries.size(), kept);
 }
 
 }  // namespace

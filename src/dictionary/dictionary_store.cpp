@@ -18,6 +18,15 @@ int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStor
   return loaded;
 }
 
+int SaveDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  if (dictionary.loadedInPart) {
+    context.out.Print("Dictionary not saved: %s was loaded only in part; it is left unchanged.\n",
+                      dictionary.path);
+    return 0;
+  }
+  return context.store.Save(dictionary, context.out);
+}
+
 int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
   dictionary.loaded = false;
   ReleaseDictionary(dictionary, context);

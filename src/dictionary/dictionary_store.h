@@ -48,6 +48,11 @@ struct DictionaryContext {
 int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStore& store,
                    OutputSink& out);
 
+// Saves the dictionary through the context's store, unless it was loaded
+// only in part: then one line says so and what is stored stays as it is.
+// Returns the store's result, 0 when it did not save.
+int SaveDictionary(TokenDictionary& dictionary, const DictionaryContext& context);
+
 // Clears the loaded mark and releases the dictionary (saving it first in
 // training mode). Returns 1.
 int CloseDictionary(TokenDictionary& dictionary, const DictionaryContext& context);

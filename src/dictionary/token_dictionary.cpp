@@ -5,6 +5,7 @@
 #include <new>
 
 #include "dictionary/cleanse.h"
+#include "dictionary/dictionary_store.h"
 #include "dictionary/saturating_count.h"
 #include "dictionary/token_prefetch.h"
 #include "message/parsed_message.h"
@@ -157,13 +158,9 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
   OutputSink& out = context.out;
   if (context.settings.trainingMode == 1) {
     out.PrintText("Saving Dictionary...\n");
-    if (dictionary.loadedInPart) {
-      out.Print("Dictionary not saved: %s was loaded only in part; it is left unchanged.\n",
-                dictionary.path);
-    } else if (context.store.Save(dictionary, out) == 1) {
-      // A failed save has said why in its own line; nothing claims it succeeded.
-      out.PrintText("Dictionary Saved.\n");
-    }
+    // A save that did not happen has said why in its own line; nothing
+    // claims it succeeded.
+    if (SaveDictionary(dictionary, context) == 1) out.PrintText("Dictionary Saved.\n");
   }
   out.PrintText("Releasing Dictionary...\n");
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {

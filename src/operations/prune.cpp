@@ -1,6 +1,7 @@
 #include "operations/prune.h"
 
 #include "dictionary/cleanse.h"
+#include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
 #include "operations/dictionary_update.h"
 #include "operations/operation_context.h"
@@ -14,7 +15,7 @@ int PruneDictionary(TokenDictionary& dictionary, const char* path,
   if (!OpenDictionaryForUpdate(dictionary, path, "Prune", context)) return 1;
   const DictionaryContext forDictionary = context.ForDictionary();
   CleanseDictionary(dictionary, forDictionary);
-  context.store.Save(dictionary, context.out);
+  SaveDictionary(dictionary, context.ForDictionary());
   ReleaseDictionary(dictionary, forDictionary);
   return 1;
 }

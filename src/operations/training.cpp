@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dictionary/dictionary_store.h"
 #include "dictionary/purge.h"
 #include "dictionary/saturating_count.h"
 #include "dictionary/token_dictionary.h"
@@ -148,7 +149,7 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
   const int64_t end = context.clock.Milliseconds();
 
   PurgeDictionary(dictionary, context.settings, out);
-  context.store.Save(dictionary, out);
+  SaveDictionary(dictionary, context.ForDictionary());
   ReleaseDictionary(dictionary, context.ForDictionary());
 
   out.PrintText("\nDictionary Creation Completed:\n");
@@ -165,7 +166,7 @@ int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const c
   // A refused file is not released either: in training mode that would save.
   if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge", context)) return 1;
   TrainFromFolders(dictionary, spamFolder, hamFolder, context);
-  context.store.Save(dictionary, context.out);
+  SaveDictionary(dictionary, context.ForDictionary());
   ReleaseDictionary(dictionary, context.ForDictionary());
   return 1;
 }

@@ -8,6 +8,7 @@ namespace brenwick::testing_support {
 int MemoryDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
   const StoredDictionary* stored = Stored(dictionary.path);
   if (stored == nullptr) return 1;
+  if (failLoads_) return 0;
   dictionary.spamMessages = stored->spamMessages;
   dictionary.hamMessages = stored->hamMessages;
   for (const StoredEntry& entry : stored->entries) {

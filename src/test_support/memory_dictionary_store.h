@@ -40,11 +40,14 @@ class MemoryDictionaryStore : public DictionaryStore {
   void Store(const std::string& path, StoredDictionary dictionary);
   // Saves fail (and say so) while set.
   void FailSaves(bool fail) { failSaves_ = fail; }
+  // Loads of what is kept fail (silently, reading nothing) while set.
+  void FailLoads(bool fail) { failLoads_ = fail; }
   int32_t Saves() const { return saves_; }
 
  private:
   std::map<std::string, StoredDictionary> kept_;
   bool failSaves_ = false;
+  bool failLoads_ = false;
   int32_t saves_ = 0;
 };
 
