@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "dictionary/entry_table.h"
 #include "platform/com.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
@@ -53,26 +55,13 @@ const CommandCase Commands[] = {
 const FileFault Faults[] = {FileFault::IoError, FileFault::DiskFull, FileFault::AccessDenied,
                             FileFault::ShortRead, FileFault::ShortWrite};
 
-class FaultEnumerationTest : public ::testing::TestWithParam<const char*> {
+// A template folder and a work folder made afresh from it for every run.
+class FaultWorkspace : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ComInitialize();
-    CopyTree(Walk / "spam", Template() / "spam");
-    CopyTree(Walk / "ham", Template() / "ham");
-    fs::create_directories(Template() / "messages");
-    for (const char* name : {"01-spam.eml", "02-ham.eml", "03-unknown.eml"}) {
-      fs::copy_file(Messages / name, Template() / "messages" / name);
-    }
-    fs::copy_file(Messages / "04-multipart.eml", Template() / "message.eml");
-    // The dictionary every command starts from: a run of -c over half the walk.
-    Prepare();
-    SystemFileSystem system;
-    Run({"-c", RunCreateCommand, {"D", "spam", "messages"}}, system);
-    fs::copy_file(Work() / Dictionary(), Template() / Dictionary());
-  }
+  void SetUp() override { ComInitialize(); }
   void TearDown() override { ComUninitialize(); }
 
-  std::string Dictionary() const { return GetParam(); }
+  std::string Dictionary() const { return dictionary_; }
   fs::path Template() const { return scratch_.Folder() / "template"; }
   fs::path Work() const { return scratch_.Folder() / "work"; }
 
@@ -129,7 +118,29 @@ class FaultEnumerationTest : public ::testing::TestWithParam<const char*> {
     return names;
   }
 
+  std::string dictionary_;
   testing_support::ScratchFolder scratch_;
+};
+
+class FaultEnumerationTest : public FaultWorkspace,
+                             public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    FaultWorkspace::SetUp();
+    dictionary_ = GetParam();
+    CopyTree(Walk / "spam", Template() / "spam");
+    CopyTree(Walk / "ham", Template() / "ham");
+    fs::create_directories(Template() / "messages");
+    for (const char* name : {"01-spam.eml", "02-ham.eml", "03-unknown.eml"}) {
+      fs::copy_file(Messages / name, Template() / "messages" / name);
+    }
+    fs::copy_file(Messages / "04-multipart.eml", Template() / "message.eml");
+    // The dictionary every command starts from: a run of -c over half the walk.
+    Prepare();
+    SystemFileSystem system;
+    Run({"-c", RunCreateCommand, {"D", "spam", "messages"}}, system);
+    fs::copy_file(Work() / Dictionary(), Template() / Dictionary());
+  }
 };
 
 TEST_P(FaultEnumerationTest, NothingIsLostAtAnyFailure) {
@@ -179,6 +190,89 @@ TEST_P(FaultEnumerationTest, NothingIsLostAtAnyFailure) {
                   static_cast<long long>(wroteNew));
     }
   }
+}
+
+// A merge into a full dictionary cleanses it in the middle of the walk: the
+// cleanse saves the purged table over the file and loads that again. Each
+// step of that save and of the start of the reload fails in turn, a sample
+// rather than every call (the dictionary holds 200,000 tokens, and every call
+// of it would take minutes): the file is the old one or one written whole,
+// short transfers change nothing, and a reload that failed is never saved
+// over.
+class CleanseFaultTest : public FaultWorkspace {
+ protected:
+  void SetUp() override {
+    FaultWorkspace::SetUp();
+    dictionary_ = "full.txt";
+    CopyTree(Walk / "spam", Template() / "spam");
+    CopyTree(Walk / "ham", Template() / "ham");
+    // Five short of the capacity; half of the tokens are purged by a cleanse.
+    std::string text = "Token\t10\t10\r\n";
+    char line[64];
+    for (int32_t i = 0; i < DictionaryCapacity - 5; ++i) {
+      text.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "t%06d\t%d\t0\r\n",
+                                                          static_cast<int>(i), 1 + 2 * (i % 2))));
+    }
+    testing_support::WriteBytes(Template() / Dictionary(), text);
+  }
+};
+
+// The failure points sampled from a run's trace: the cleanse's save (the
+// first save: resolve, create, the first and last writes, sync, close,
+// rename) and the start of the reload after it (open, first reads).
+std::vector<int64_t> CleansePoints(const std::string& trace, int64_t& reloadFrom) {
+  std::vector<int64_t> points;
+  const size_t save = trace.find('d');
+  const size_t rename = trace.find('m', save);
+  if (save == std::string::npos || rename == std::string::npos) return points;
+  const size_t sync = trace.rfind('s', rename);
+  for (size_t at = save; at < save + 4; ++at) points.push_back(static_cast<int64_t>(at) + 1);
+  for (size_t at = sync - 2; at <= rename; ++at) points.push_back(static_cast<int64_t>(at) + 1);
+  reloadFrom = static_cast<int64_t>(rename) + 2;
+  for (size_t at = rename + 1; at < rename + 4 && at < trace.size(); ++at) {
+    points.push_back(static_cast<int64_t>(at) + 1);
+  }
+  return points;
+}
+
+TEST_F(CleanseFaultTest, ACleanseThatFailsLosesNothing) {
+  const CommandCase merge{"-m", RunMergeCommand, {"D", "spam", "ham"}};
+  const std::string oldBytes = testing_support::ReadBytes(Template() / Dictionary());
+  Prepare();
+  SystemFileSystem system;
+  FaultyFileSystem tracer(system, FileFault::IoError, std::numeric_limits<int64_t>::max());
+  const std::string expected = Run(merge, tracer);
+  ASSERT_NE(expected.find("Clensing Dictionary"), std::string::npos) << expected;
+  const std::string newBytes = DictionaryBytes();
+  int64_t reloadFrom = 0;
+  const std::vector<int64_t> points = CleansePoints(tracer.Trace(), reloadFrom);
+  ASSERT_GE(points.size(), 10u) << tracer.Trace().substr(0, 200);
+  for (const FileFault fault :
+       {FileFault::IoError, FileFault::DiskFull, FileFault::ShortRead, FileFault::ShortWrite}) {
+    for (const int64_t failAt : points) {
+      Prepare();
+      FaultyFileSystem faulty(system, fault, failAt);
+      const std::string output = Run(merge, faulty);
+      const std::string where = std::string(testing_support::FaultName(fault)) + " at call " +
+                                std::to_string(failAt) + " (" + tracer.Trace()[failAt - 1] +
+                                "):\n" + output;
+      const std::string after = DictionaryBytes();
+      const fs::path dictionary = Work() / Dictionary();
+      EXPECT_TRUE(after == oldBytes || faulty.CommittedWhole(dictionary.string(), after)) << where;
+      EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << where;
+      if (fault == FileFault::ShortRead || fault == FileFault::ShortWrite) {
+        EXPECT_EQ(output, expected) << where;
+        EXPECT_EQ(after, newBytes) << where;
+      } else if (faulty.Injected() && failAt >= reloadFrom) {
+        // The reload failed: what the cleanse saved stays, and the merge
+        // does not put the part it holds over it.
+        EXPECT_NE(output.find("Dictionary not saved: " + dictionary.string()), std::string::npos)
+            << where;
+      }
+    }
+  }
+  std::printf("-m with a cleanse: %zu failure points of its save and reload, each kind\n",
+              points.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FaultEnumerationTest, ::testing::Values("dict.txt", "dict.xml"),

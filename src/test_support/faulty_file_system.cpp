@@ -34,14 +34,14 @@ class FaultyFile final : public OpenedFile {
       : files_(files), real_(std::move(real)), fault_(fault), written_(written) {}
 
   size_t Read(void* buffer, size_t size) override {
-    if (files_.Strikes(FaultyFileSystem::CallKind::Read, Writing())) {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Read, Writing(), 'r')) {
       if (fault_ != FileFault::ShortRead) return Fail();
       size = std::max<size_t>(1, size / 2);
     }
     return Keep(real_->Read(buffer, size));
   }
   size_t Write(const void* data, size_t size) override {
-    if (files_.Strikes(FaultyFileSystem::CallKind::Write, Writing())) {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Write, Writing(), 'w')) {
       if (fault_ != FileFault::ShortWrite) return Fail();
       size = std::max<size_t>(1, size / 2);
     }
@@ -50,11 +50,11 @@ class FaultyFile final : public OpenedFile {
     return count;
   }
   bool Sync() override {
-    if (files_.Strikes(FaultyFileSystem::CallKind::Other, Writing())) return Fail() != 0;
+    if (files_.Strikes(FaultyFileSystem::CallKind::Other, Writing(), 's')) return Fail() != 0;
     return Keep(real_->Sync());
   }
   bool Close() override {
-    if (files_.Strikes(FaultyFileSystem::CallKind::Other, Writing())) {
+    if (files_.Strikes(FaultyFileSystem::CallKind::Other, Writing(), 'c')) {
       real_->Close();
       return Fail() != 0;
     }
@@ -89,7 +89,7 @@ class FaultyListing final : public DirectoryEnumeration {
       : files_(files), real_(std::move(real)) {}
   bool Next(DirectoryEntry& entry) override {
     // A listing that fails ends there.
-    if (files_.Strikes(FaultyFileSystem::CallKind::Other, false)) return false;
+    if (files_.Strikes(FaultyFileSystem::CallKind::Other, false, 'l')) return false;
     return real_->Next(entry);
   }
 
@@ -138,8 +138,9 @@ const char* FaultName(FileFault fault) {
   return "?";
 }
 
-bool FaultyFileSystem::Strikes(CallKind kind, bool writing) {
+bool FaultyFileSystem::Strikes(CallKind kind, bool writing, char letter) {
   const int64_t call = ++calls_;
+  trace_ += letter;
   if (call < failAt_ || (call > failAt_ && !persistent_)) return false;
   const bool applies = (fault_ == FileFault::ShortRead && kind == CallKind::Read) ||
                        (fault_ == FileFault::ShortWrite && kind == CallKind::Write) ||
@@ -158,7 +159,7 @@ bool FaultyFileSystem::CommittedWhole(const std::string& path, const std::string
 
 std::unique_ptr<OpenedFile> FaultyFileSystem::OpenForReading(const char* path, int64_t* size,
                                                              SystemError& error) {
-  if (Strikes(CallKind::Other, false)) {
+  if (Strikes(CallKind::Other, false, 'o')) {
     if (size != nullptr) *size = -1;
     error = FaultError(fault_);
     return nullptr;
@@ -171,7 +172,7 @@ std::unique_ptr<OpenedFile> FaultyFileSystem::OpenForReading(const char* path, i
 std::unique_ptr<OpenedFile> FaultyFileSystem::CreateNew(const std::string& path,
                                                         const std::string& model, bool& exists,
                                                         SystemError& error) {
-  if (Strikes(CallKind::Other, true)) {
+  if (Strikes(CallKind::Other, true, 'n')) {
     exists = false;
     error = FaultError(fault_);
     return nullptr;
@@ -185,7 +186,7 @@ std::unique_ptr<OpenedFile> FaultyFileSystem::CreateNew(const std::string& path,
 
 bool FaultyFileSystem::RenameOver(const std::string& from, const std::string& to,
                                   SystemError& error) {
-  if (Strikes(CallKind::Other, true)) {
+  if (Strikes(CallKind::Other, true, 'm')) {
     error = FaultError(fault_);
     return false;
   }
@@ -195,24 +196,24 @@ bool FaultyFileSystem::RenameOver(const std::string& from, const std::string& to
 }
 
 bool FaultyFileSystem::Remove(const std::string& path) {
-  if (Strikes(CallKind::Other, false)) return false;
+  if (Strikes(CallKind::Other, false, 'x')) return false;
   return real_.Remove(path);
 }
 
 PathStatus FaultyFileSystem::Status(const char* path) {
-  if (Strikes(CallKind::Other, false)) return PathStatus::Unknown;
+  if (Strikes(CallKind::Other, false, 't')) return PathStatus::Unknown;
   return real_.Status(path);
 }
 
 std::string FaultyFileSystem::ResolveDestination(const char* path) {
   // Resolving a link that cannot be read leaves the path as it is.
-  if (Strikes(CallKind::Other, true)) return path;
+  if (Strikes(CallKind::Other, true, 'd')) return path;
   return real_.ResolveDestination(path);
 }
 
 std::unique_ptr<DirectoryEnumeration> FaultyFileSystem::OpenDirectory(const char* folder,
                                                                       DirectoryEntry& first) {
-  if (Strikes(CallKind::Other, false)) return nullptr;
+  if (Strikes(CallKind::Other, false, 'l')) return nullptr;
   std::unique_ptr<DirectoryEnumeration> listing = real_.OpenDirectory(folder, first);
   if (!listing) return nullptr;
   return std::make_unique<FaultyListing>(*this, std::move(listing));

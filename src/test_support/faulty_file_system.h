@@ -38,6 +38,10 @@ class FaultyFileSystem final : public FileSystem {
   bool Injected() const { return injected_; }
   bool InjectedIntoWriting() const { return injectedIntoWriting_; }
 
+  // One letter per call made, in order: o open, r read, w write, s sync,
+  // c close, n create, m rename, x remove, t status, d resolve, l list.
+  const std::string& Trace() const { return trace_; }
+
   // Whether bytes are exactly what a file renamed over path held, all of
   // its writes, sync and close having succeeded.
   bool CommittedWhole(const std::string& path, const std::string& bytes) const;
@@ -55,7 +59,7 @@ class FaultyFileSystem final : public FileSystem {
 
   // What a call of the given kind gets: nothing, or the fault. Counts it.
   enum class CallKind { Read, Write, Other };
-  bool Strikes(CallKind kind, bool writing);
+  bool Strikes(CallKind kind, bool writing, char letter);
 
   // What a file created here has had written, and whether every call on it
   // succeeded; kept by path until renamed.
@@ -71,6 +75,7 @@ class FaultyFileSystem final : public FileSystem {
   const int64_t failAt_;
   const bool persistent_;
   int64_t calls_ = 0;
+  std::string trace_;
   bool injected_ = false;
   bool injectedIntoWriting_ = false;
   std::map<std::string, Written> written_;
