@@ -89,7 +89,10 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const DomQuery& query) {
 //   the same element, when that element already has a piece;
 // - unless top is in the scope of xml:space="preserve", the white space at
 //   both ends is dropped, but none that a CDATA section holds.
-// One walk over the subtree, no recursion.
+// One walk over the subtree, no recursion. It stops once it has the bytes
+// asked for, and an element whose short text an earlier walk read whole
+// counts as that text without a walk below it: reading the text of every
+// element of a tree, however they nest, takes time in proportion to it.
 class TextCollector {
  public:
   // Collects at most the first maxBytes bytes of the text (in the code page),
