@@ -15,11 +15,13 @@
 #include "message/line_reader.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/registry.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/text_dictionary.h"
+#include "test_support/memory_file.h"
 
 namespace {
 
@@ -53,30 +55,23 @@ void Release(TokenDictionary& dictionary) {
   brenwick::SystemClock clock;
   brenwick::CapturedEventLog events;
   const brenwick::MachineRegistry registry;  // never read: nothing is saved
-  brenwick::FileDictionaryStore store(registry, events, clock);
+  brenwick::SystemFileSystem files;
+  brenwick::FileDictionaryStore store(registry, events, clock, files);
   const brenwick::FilterSettings settings;
   brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
 }
 
 void Read(TokenDictionary& dictionary, const void* bytes, size_t size) {
   brenwick::InitDictionary(dictionary);
-  // fmemopen refuses an empty buffer; a reader without a file reads nothing.
-  std::FILE* file = size > 0 ? fmemopen(const_cast<void*>(bytes), size, "rb") : nullptr;
+  brenwick::testing_support::MemoryFile file(std::string(static_cast<const char*>(bytes), size));
   auto reader = std::make_unique<brenwick::LineReader>(file);
   brenwick::ReadTextDictionary(dictionary, *reader, quiet);
-  if (file != nullptr) std::fclose(file);
 }
 
 std::string Write(const TokenDictionary& dictionary) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* file = open_memstream(&buffer, &size);
-  if (file == nullptr) std::abort();
-  brenwick::WriteTextDictionary(dictionary, file);
-  std::fclose(file);
-  std::string bytes(buffer, size);
-  std::free(buffer);
-  return bytes;
+  brenwick::testing_support::MemoryFile file("");
+  if (brenwick::WriteTextDictionary(dictionary, file) != 1) std::abort();
+  return file.Bytes();
 }
 
 }  // namespace

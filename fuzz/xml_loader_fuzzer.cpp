@@ -12,6 +12,7 @@
 #include "dictionary/token_dictionary.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/registry.h"
 #include "settings/filter_settings.h"
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string input = ScratchPath("input.xml");
   static const std::string output = ScratchPath("output.xml");
   static CapturedEventLog events;
-  const XmlDocumentService service{3, events};
+  static SystemFileSystem files;
+  const XmlDocumentService service{3, events, files};
   if (std::FILE* file = std::fopen(input.c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NullSink quiet;
   SystemClock clock;
   const MachineRegistry registry;  // never read: nothing is saved through the store
-  FileDictionaryStore store(registry, events, clock);
+  FileDictionaryStore store(registry, events, clock, files);
   const FilterSettings settings;
   const DictionaryContext context{store, settings, quiet};
   InitDictionary(*dictionary);
