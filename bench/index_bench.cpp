@@ -34,6 +34,7 @@ class NoStore : public brenwick::DictionaryStore {
  public:
   int Load(brenwick::TokenDictionary&, brenwick::OutputSink&) override { return 0; }
   int Save(brenwick::TokenDictionary&, brenwick::OutputSink&) override { return 0; }
+  brenwick::PathStatus StatusOf(const char*) override { return brenwick::PathStatus::Missing; }
 };
 
 // Loads every token with AddLoadedEntry, looks each up once, releases.

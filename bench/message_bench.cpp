@@ -17,6 +17,7 @@
 #include "message/token_list.h"
 #include "message/tokenizer.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -90,10 +91,11 @@ void ReadAndTokenize(benchmark::State& state) {
   if (!Ready(state)) return;
   auto message = std::make_unique<ParsedMessage>();
   WordGrouping grouping{1, 0};
+  SystemFileSystem files;
   for (auto _ : state) {
     for (const std::string& path : TheCorpus().paths) {
       std::strcpy(message->path, path.c_str());
-      ReadMessage(*message, true);
+      ReadMessage(*message, true, files);
       if (state.range(0) == 1) {
         message->tokenCount = 0;
         TokenizeForTraining(*message, grouping);

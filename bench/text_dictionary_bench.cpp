@@ -12,6 +12,7 @@
 #include "dictionary/token_dictionary.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/registry.h"
 #include "settings/filter_settings.h"
@@ -26,12 +27,22 @@ using brenwick::TokenDictionary;
 // Output of every step goes nowhere.
 brenwick::NullSink quiet;
 brenwick::SystemClock clock;
+brenwick::SystemFileSystem files;
+
+// A file that takes every write and keeps nothing.
+class DiscardedFile final : public brenwick::OpenedFile {
+ public:
+  size_t Read(void*, size_t) override { return 0; }
+  size_t Write(const void*, size_t size) override { return size; }
+  bool Sync() override { return true; }
+  bool Close() override { return true; }
+};
 
 // Frees the dictionary's texts and index.
 void Release(TokenDictionary& dictionary) {
   brenwick::CapturedEventLog events;
   const brenwick::MachineRegistry registry;  // never read: nothing is saved
-  brenwick::FileDictionaryStore store(registry, events, clock);
+  brenwick::FileDictionaryStore store(registry, events, clock, files);
   const brenwick::FilterSettings settings;
   brenwick::ReleaseDictionary(dictionary, {store, settings, quiet});
 }
@@ -55,7 +66,7 @@ std::string MakeFile() {
     brenwick::AddLoadedEntry(*dictionary, text, length, static_cast<int32_t>(random() % 500),
                              static_cast<int32_t>(random() % 500), quiet);
   }
-  brenwick::SaveTextDictionary(*dictionary, quiet);
+  brenwick::SaveTextDictionary(*dictionary, files, quiet);
   Release(*dictionary);
   return path;
 }
@@ -70,7 +81,7 @@ void LoadText(benchmark::State& state) {
   brenwick::SetDictionaryPath(*dictionary, FilePath().c_str(), quiet);
   for (auto _ : state) {
     brenwick::InitDictionary(*dictionary);
-    brenwick::LoadTextDictionary(*dictionary, clock, quiet);
+    brenwick::LoadTextDictionary(*dictionary, files, clock, quiet);
     state.PauseTiming();
     Release(*dictionary);
     state.ResumeTiming();
@@ -85,7 +96,7 @@ std::unique_ptr<TokenDictionary> Loaded(const std::string& path) {
   auto dictionary = std::make_unique<TokenDictionary>();
   brenwick::SetDictionaryPath(*dictionary, FilePath().c_str(), quiet);
   brenwick::InitDictionary(*dictionary);
-  brenwick::LoadTextDictionary(*dictionary, clock, quiet);
+  brenwick::LoadTextDictionary(*dictionary, files, clock, quiet);
   brenwick::SetDictionaryPath(*dictionary, path.c_str(), quiet);
   return dictionary;
 }
@@ -94,7 +105,8 @@ void SaveText(benchmark::State& state) {
   const std::string path = FilePath() + ".saved";
   auto dictionary = Loaded(path);
   for (auto _ : state) {
-    if (brenwick::SaveTextDictionary(*dictionary, quiet) != 1) state.SkipWithError("save failed");
+    if (brenwick::SaveTextDictionary(*dictionary, files, quiet) != 1)
+      state.SkipWithError("save failed");
   }
   state.SetItemsProcessed(state.iterations() * brenwick::DictionaryCapacity);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(path)));
@@ -104,9 +116,8 @@ BENCHMARK(SaveText)->Unit(benchmark::kMillisecond);
 void FormatText(benchmark::State& state) {
   auto dictionary = Loaded(FilePath());
   for (auto _ : state) {
-    std::FILE* sink = std::fopen("/dev/null", "wb");
+    DiscardedFile sink;
     brenwick::WriteTextDictionary(*dictionary, sink);
-    std::fclose(sink);
   }
   state.SetItemsProcessed(state.iterations() * brenwick::DictionaryCapacity);
 }

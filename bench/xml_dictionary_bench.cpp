@@ -11,6 +11,7 @@
 #include "dictionary/token_dictionary.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/registry.h"
 #include "settings/filter_settings.h"
@@ -28,14 +29,15 @@ std::string BenchPath() {
 
 // Documents of version 3; no event is expected, none is written.
 CapturedEventLog events;
-const XmlDocumentService Service{3, events};
+SystemFileSystem files;
+const XmlDocumentService Service{3, events, files};
 
 // Frees the dictionary's texts and index, listing nothing.
 void Release(TokenDictionary& dictionary) {
   NullSink quiet;
   SystemClock clock;
   const MachineRegistry registry;  // never read: nothing is saved
-  FileDictionaryStore store(registry, events, clock);
+  FileDictionaryStore store(registry, events, clock, files);
   const FilterSettings settings;
   ReleaseDictionary(dictionary, {store, settings, quiet});
 }
