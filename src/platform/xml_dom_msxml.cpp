@@ -25,6 +25,7 @@
 #include <ole2.h>
 // clang-format on
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -240,9 +241,10 @@ void Empty(const ComRef<IXMLDOMDocument>& document) {
 void ReplaceFileWith(FileSystem& files, const std::string& path, const void* bytes, DWORD size) {
   FileReplacement replacement(files);
   if (OpenedFile* file = replacement.Open(path.c_str())) {
-    BufferedFileWriter writer(*file);
-    writer.Append(static_cast<const char*>(bytes), size);
-    writer.Flush();
+    // The writer's buffer is large: on the heap.
+    const auto writer = std::make_unique<BufferedFileWriter>(*file);
+    writer->Append(static_cast<const char*>(bytes), size);
+    writer->Flush();
     if (replacement.Commit()) return;
   }
   RaiseSystemError(static_cast<DWORD>(replacement.ErrorCode()), "Cannot write " + path);

@@ -63,8 +63,6 @@ constexpr char BadCharacterText[] = "An invalid character was found in text cont
 // encoding (every such character is in the Basic Multilingual Plane).
 constexpr size_t Utf8BytesPerByte = 3;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 struct Declared {
   std::string_view name;
   size_t offset;
@@ -74,15 +72,15 @@ struct Declared {
 // UTF-8), if there is one that names one. Read leniently: the well-formedness
 // check reads the declaration again, strictly.
 std::optional<Declared> DeclaredEncoding(std::string_view text) {
-  if (text.size() < 6 || text.substr(0, 5) != "<?xml" || !IsSpace(text[5])) return std::nullopt;
+  if (text.size() < 6 || text.substr(0, 5) != "<?xml" || !IsXmlSpace(text[5])) return std::nullopt;
   const std::string_view declaration = text.substr(0, text.find("?>"));
   size_t at = declaration.find("encoding");
   if (at == std::string_view::npos) return std::nullopt;
   at += std::strlen("encoding");
-  while (at < declaration.size() && IsSpace(declaration[at])) ++at;
+  while (at < declaration.size() && IsXmlSpace(declaration[at])) ++at;
   if (at >= declaration.size() || declaration[at] != '=') return std::nullopt;
   ++at;
-  while (at < declaration.size() && IsSpace(declaration[at])) ++at;
+  while (at < declaration.size() && IsXmlSpace(declaration[at])) ++at;
   if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) {
     return std::nullopt;
   }

@@ -26,12 +26,10 @@
 namespace brenwick {
 namespace {
 
-// Bounds on what one load may take, so that no file can make the parser use
-// memory out of proportion: the file's size, and the number of '<' in it
-// (every node costs pugixml a fixed record). A full dictionary of 200,000
-// entries is about 6 MB and 400,000 '<'.
+// The largest file one load takes, so that no file can make the parser use
+// memory out of proportion (the well-formedness check bounds the markup). A
+// full dictionary of 200,000 entries is about 6 MB.
 constexpr size_t MaxDocumentBytes = 64u * 1024 * 1024;
-constexpr size_t MaxMarkupCount = 4'000'000;
 
 // A file is read in steps of at least this many bytes.
 constexpr size_t ReadBlockBytes = 64 * 1024;
@@ -77,7 +75,7 @@ ParseErrorRecord ParseFailure(std::string_view bytes, const pugi::xml_parse_resu
       // of a tag left open at the end (at the last byte).
       if (offset + 1 >= bytes.size()) {
         record.code = xml_error::UnexpectedEnd;
-        record.reason = "Unexpected end of input.";
+        record.reason = UnexpectedEndText;
         LocateOffset(bytes, bytes.size(), record);
         return record;
       }
@@ -214,11 +212,6 @@ bool ParseInto(Tree& tree, FileBytes bytes, FileSystem& files, const std::string
     return false;
   }
   const std::string_view text = bytes.View();
-  if (static_cast<size_t>(std::count(text.begin(), text.end(), '<')) > MaxMarkupCount) {
-    record.code = DomFailure;
-    record.reason = "The file holds more than " + std::to_string(MaxMarkupCount) + " tags.";
-    return false;
-  }
   DocumentFacts facts;
   if (const std::optional<Refusal> refusal = CheckWellFormed(text, facts)) {
     record = RefusalRecord(*refusal, text);

@@ -80,6 +80,13 @@ pugi::xml_node QueryRoot(const DomNodeImpl& impl, const DomQuery& query) {
 
 // --- Texts --------------------------------------------------------------------
 
+// text in the code page, cut to its first maxBytes bytes.
+std::string AnsiPrefix(std::string_view utf8, size_t maxBytes) {
+  std::string text = AnsiOf(utf8);
+  if (text.size() > maxBytes) text.resize(maxBytes);
+  return text;
+}
+
 // The text of top (an element, or the document node) as MSXML gives it when
 // it does not preserve white space by default:
 // - the texts and CDATA sections below top, in document order, each element's
@@ -150,9 +157,8 @@ class TextCollector {
       const size_t keep = std::max(marks_.lastCdataEnd, lead);
       while (end > keep && IsXmlSpace(text_[end - 1])) --end;
     }
-    std::string text = AnsiOf(std::string_view(text_).substr(lead, std::min(end - lead, wanted_)));
-    if (text.size() > maxBytes_) text.resize(maxBytes_);
-    return text;
+    return AnsiPrefix(std::string_view(text_).substr(lead, std::min(end - lead, wanted_)),
+                      maxBytes_);
   }
 
  private:
@@ -344,9 +350,7 @@ std::string ElementText(const Tree& tree, pugi::xml_node element, size_t maxByte
     const bool spaceAtEnds =
         !value.empty() && (IsXmlSpace(value.front()) || IsXmlSpace(value.back()));
     if (spaceAtEnds && !PreservesSpace(tree, element)) value = TrimXmlSpace(value);
-    std::string text = AnsiOf(value);
-    if (text.size() > maxBytes) text.resize(maxBytes);
-    return text;
+    return AnsiPrefix(value, maxBytes);
   }
   return TextCollector(tree, maxBytes).Collect(element, PreservesSpace(tree, element));
 }
@@ -367,11 +371,8 @@ std::string DomNode::TextPrefix(size_t maxBytes) const {
   DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     switch (node.kind) {
-      case NodeKind::Attribute: {
-        std::string text = AnsiOf(node.attribute ? node.attribute.value() : node.value);
-        if (text.size() > maxBytes) text.resize(maxBytes);
-        return text;
-      }
+      case NodeKind::Attribute:
+        return AnsiPrefix(node.attribute ? node.attribute.value() : node.value, maxBytes);
       case NodeKind::Element:
         return ElementText(*node.tree, node.element, maxBytes);
       case NodeKind::Document: {

@@ -43,6 +43,8 @@ inline constexpr int32_t EncodingSwitch = Code(0xC00CE56F);
 inline constexpr int32_t BadXmlCase = Code(0xC00CE576);
 }  // namespace xml_error
 
+inline constexpr char UnexpectedEndText[] = "Unexpected end of input.";
+
 struct Refusal {
   int32_t code;
   std::string reason;

@@ -18,7 +18,6 @@ namespace {
 using Byte = unsigned char;
 
 constexpr char BadCharacterText[] = "An invalid character was found in text content.";
-constexpr char UnexpectedEndText[] = "Unexpected end of input.";
 constexpr char MissingSpaceText[] = "Required white space was missing.";
 constexpr char BadDeclarationText[] = "Invalid xml declaration.";
 
@@ -262,6 +261,10 @@ class Scanner {
   }
 
   bool Markup() {
+    if (++facts_.markup > MaxMarkupCount) {
+      return Fail(DomFailure,
+                  "The file holds more than " + std::to_string(MaxMarkupCount) + " tags.", at_);
+    }
     switch (at_ + 1 < end_ ? at_[1] : 0) {
       case '/':
         return EndTag();
@@ -293,16 +296,22 @@ class Scanner {
     return FailAtEnd();
   }
 
-  bool Cdata() {
-    at_ += 9;
+  // Characters up to and past close (of a CDATA section or a processing
+  // instruction).
+  bool CharactersUntil(std::string_view close) {
     while (at_ < end_) {
-      if (Next("]]>")) {
-        at_ += 3;
+      if (Next(close)) {
+        at_ += close.size();
         return true;
       }
       if (!TakeChar()) return false;
     }
     return FailAtEnd();
+  }
+
+  bool Cdata() {
+    at_ += 9;
+    return CharactersUntil("]]>");
   }
 
   bool ProcessingInstruction() {
@@ -325,14 +334,7 @@ class Scanner {
       return true;
     }
     if (!SkipSpace()) return Fail(xml_error::MissingWhiteSpace, MissingSpaceText, at_);
-    while (at_ < end_) {
-      if (Next("?>")) {
-        at_ += 2;
-        return true;
-      }
-      if (!TakeChar()) return false;
-    }
-    return FailAtEnd();
+    return CharactersUntil("?>");
   }
 
   // The value of a pseudo-attribute of the declaration: = and a quoted text.

@@ -7,6 +7,7 @@
 // the pugixml loader includes this.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -20,7 +21,14 @@ struct DocumentFacts {
   bool blankText = false;
   // Some element has an xml:space attribute.
   bool xmlSpace = false;
+  // Tags, comments, CDATA sections and processing instructions seen.
+  size_t markup = 0;
 };
+
+// At most this many markup items in one document: each costs the parser a
+// fixed record, so no file can make it take memory out of proportion. A full
+// dictionary of 200,000 entries has about 400,000.
+inline constexpr size_t MaxMarkupCount = 4'000'000;
 
 // Checks that text (UTF-8, no byte-order mark) is an XML 1.0 document as far
 // as its characters, names, references, tags, comments, processing
