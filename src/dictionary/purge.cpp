@@ -27,13 +27,24 @@ float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int
   return std::fabs(difference);
 }
 
+bool IsTooRare(int32_t hamCount, int32_t spamCount, const FilterSettings& settings) {
+  // Two large counts must not wrap to a negative total and purge the most
+  // frequent tokens of all.
+  return int64_t{hamCount} + spamCount < settings.minimumTokenCount;
+}
+
+bool IsTooWeak(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages,
+               const FilterSettings& settings) {
+  const double significance = Significance(hamCount, spamCount, hamMessages, spamMessages);
+  // A comparison with not a number is false: such an entry stays.
+  return significance < settings.purgeSignificance;
+}
+
 int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings, OutputSink& out) {
-  // The sum is taken in 64 bits: two large counts must not wrap to a negative
-  // total and purge the most frequent tokens of all.
   long purged = 0;
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
-    if (int64_t{entry.hamCount} + entry.spamCount < settings.minimumTokenCount) {
+    if (IsTooRare(entry.hamCount, entry.spamCount, settings)) {
       entry.inUse = 0;
       ++purged;
     }
@@ -44,10 +55,8 @@ int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings,
   purged = 0;
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
-    const double significance = Significance(entry.hamCount, entry.spamCount,
-                                             dictionary.hamMessages, dictionary.spamMessages);
-    // A comparison with not a number is false: such an entry stays.
-    if (significance < settings.purgeSignificance) {
+    if (IsTooWeak(entry.hamCount, entry.spamCount, dictionary.hamMessages,
+                  dictionary.spamMessages, settings)) {
       entry.inUse = 0;
       ++purged;
     }

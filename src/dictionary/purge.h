@@ -17,11 +17,18 @@ struct TokenDictionary;
 // division would.
 float Significance(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages);
 
+// The purge's two tests of one entry, under settings: seen fewer than
+// minimumTokenCount times in all (the sum taken in 64 bits, so that two large
+// counts cannot wrap to a negative total); a Significance, widened to double,
+// below purgeSignificance (one that is not a number never is).
+bool IsTooRare(int32_t hamCount, int32_t spamCount, const FilterSettings& settings);
+bool IsTooWeak(int32_t hamCount, int32_t spamCount, int32_t hamMessages, int32_t spamMessages,
+               const FilterSettings& settings);
+
 // Two passes over every assigned slot, in use or not, each printing one line:
 // entries whose two counts sum to less than minimumTokenCount, then entries
-// whose Significance, widened to double, is less than purgeSignificance (one
-// that is not a number never is) lose their inUse flag; the two thresholds come
-// from settings, the lines go to out. An entry may be counted by both passes.
+// whose Significance is less than purgeSignificance lose their inUse flag
+// (IsTooRare, IsTooWeak); the lines go to out. An entry may be counted by both passes.
 // Nothing else changes. Returns 1.
 int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings, OutputSink& out);
 

@@ -141,17 +141,16 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
   return 1;
 }
 
-int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
+const TokenEntry* FindEntry(const TokenDictionary& dictionary, const MessageToken& token) {
   const int32_t slot = IndexFind(dictionary.indexRoot, token.Text(), token.Hash());
-  if (slot == -1) {
-    token.hamCount = 0;
-    token.spamCount = 0;
-    return 0;
-  }
-  const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
-  token.hamCount = entry.hamCount;
-  token.spamCount = entry.spamCount;
-  return 1;
+  return slot == -1 ? nullptr : &dictionary.entries[static_cast<size_t>(slot)];
+}
+
+int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
+  const TokenEntry* entry = FindEntry(dictionary, token);
+  token.hamCount = entry != nullptr ? entry->hamCount : 0;
+  token.spamCount = entry != nullptr ? entry->spamCount : 0;
+  return entry != nullptr ? 1 : 0;
 }
 
 int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {

@@ -77,6 +77,10 @@ int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
 int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
                    int32_t hamCount, int32_t spamCount, OutputSink& out);
 
+// The entry of the token's text (in use or purged), or null when the index
+// has none.
+const TokenEntry* FindEntry(const TokenDictionary& dictionary, const MessageToken& token);
+
 // Fills the token's counts from its entry. Returns 1 when the token is in the
 // index; 0 otherwise, with both counts 0.
 int LookupToken(const TokenDictionary& dictionary, MessageToken& token);

@@ -28,21 +28,11 @@ namespace brenwick {
 namespace {
 
 constexpr const char* FailResult = "<RESULT>FAIL</RESULT>";
-constexpr int32_t BandCount = 10;
 constexpr double BandWidth = 10.0;
 
 void CopyResult(char* result, size_t resultSize, const char* text) {
   if (resultSize == 0) return;
   std::snprintf(result, resultSize, "%s", text);
-}
-
-// The band of a spam percentage: its tenth truncated towards zero, 100 and
-// above (below 110) counted with the top band. -1 for a value outside every
-// band or not a number.
-int32_t BandOf(double percentage) {
-  if (!(percentage > -BandWidth && percentage < (BandCount + 1) * BandWidth)) return -1;
-  const int32_t band = static_cast<int32_t>(percentage / BandWidth);
-  return band < BandCount ? band : BandCount - 1;
 }
 
 // The method line of a combination: its letter and the score.
@@ -100,6 +90,14 @@ std::string ResultFigure(double value) { return FixedText(RoundToSingle(value));
 
 }  // namespace
 
+double SpamPercentage(double score) { return std::atof(ResultFigure(score * 100).c_str()); }
+
+int32_t BandOf(double percentage) {
+  if (!(percentage > -BandWidth && percentage < (VerifyBandCount + 1) * BandWidth)) return -1;
+  const int32_t band = static_cast<int32_t>(percentage / BandWidth);
+  return band < VerifyBandCount ? band : VerifyBandCount - 1;
+}
+
 int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
                  char* result, size_t resultSize, const OperationContext& context) {
   ScoreResult score;
@@ -123,7 +121,7 @@ int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result, si
 int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
                      const OperationContext& context) {
   OutputSink& out = context.out;
-  int32_t bands[BandCount] = {};
+  int32_t bands[VerifyBandCount] = {};
   const int64_t start = context.clock.Milliseconds();
   DirectoryEntry entry;
   std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(context.files, folder, entry, out);
@@ -141,14 +139,14 @@ int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
     // it counts as verified but in no band.
     ScoreResult score;
     if (ScoreFigures(dictionary, *message, path, context, score)) {
-      const int32_t band = BandOf(std::atof(ResultFigure(score.score * 100).c_str()));
+      const int32_t band = BandOf(SpamPercentage(score.score));
       if (band >= 0) ++bands[band];
     }
   } while (enumeration->Next(entry));
   enumeration.reset();
 
   out.PrintText("Results: \r\n");
-  for (int32_t band = 0; band < BandCount; ++band) {
+  for (int32_t band = 0; band < VerifyBandCount; ++band) {
     out.Print("Percentile: %d%% %d\n", band * 10, bands[band]);
   }
   const int64_t end = context.clock.Milliseconds();

@@ -13,6 +13,7 @@
 #include "operations/dictionary_update.h"
 #include "operations/folder_walk.h"
 #include "operations/operation_context.h"
+#include "operations/proportional_walk.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
@@ -25,14 +26,11 @@ namespace {
 constexpr int32_t SpamClass = 0;
 constexpr int32_t HamClass = 1;
 
-// One side of the walk: a folder, its enumeration and its running credit.
+// One side of the walk: a folder, its enumeration and what it added.
 struct FolderSide {
   const char* folder;
   int32_t addMode;
   std::unique_ptr<DirectoryEnumeration> enumeration;
-  double step = 0.0;
-  double credit = 0.0;
-  bool more = false;  // whether the latest fetch yielded an entry
   int32_t added = 0;
 };
 
@@ -49,38 +47,37 @@ bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const Folder
     context.out.Print("Message not read, skipped: %s (%s)\n", message.path, failure.text.c_str());
     return false;
   }
-  // Counted before the tokens go in, so that a cleanse in the middle of the
-  // message saves a dictionary that already counts it.
-  if (side.addMode == SpamClass) {
-    dictionary.spamMessages = AddSaturating(dictionary.spamMessages, 1);
-  } else {
-    dictionary.hamMessages = AddSaturating(dictionary.hamMessages, 1);
-  }
   TokenizeForTraining(message, dictionary.grouping);
-  AddMessageTokens(message, dictionary, context.ForDictionary());
+  AddTrainedMessage(dictionary, message, context.ForDictionary());
   ReleaseTokenList(message);
   return true;
 }
 
-// Reads from one folder while its credit lasts. An entry the walk passes over
-// costs no credit; a fetch that finds no more entries does.
-void TrainFromSide(TokenDictionary& dictionary, ParsedMessage& message, FolderSide& side,
-                   const OperationContext& context) {
+// Fetches the side's next entry for the walk and trains it when it is a
+// message.
+WalkStep TrainNextEntry(TokenDictionary& dictionary, ParsedMessage& message, FolderSide& side,
+                        const OperationContext& context) {
   DirectoryEntry entry;
-  while (side.credit >= 1.0) {
-    dictionary.addMode = side.addMode;
-    side.more = side.enumeration->Next(entry);
-    if (!side.more) {
-      side.credit -= 1.0;
-      continue;
-    }
-    if (!IsMessageEntry(entry)) continue;
-    if (TrainFile(dictionary, message, side, entry, context)) ++side.added;
-    side.credit -= 1.0;
-  }
+  dictionary.addMode = side.addMode;
+  if (!side.enumeration->Next(entry)) return WalkStep::End;
+  if (!IsMessageEntry(entry)) return WalkStep::PassedOver;
+  if (TrainFile(dictionary, message, side, entry, context)) ++side.added;
+  return WalkStep::Taken;
 }
 
 }  // namespace
+
+void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message,
+                       const DictionaryContext& context) {
+  // Counted before the tokens go in, so that a cleanse in the middle of the
+  // message saves a dictionary that already counts it.
+  if (dictionary.addMode == SpamClass) {
+    dictionary.spamMessages = AddSaturating(dictionary.spamMessages, 1);
+  } else {
+    dictionary.hamMessages = AddSaturating(dictionary.hamMessages, 1);
+  }
+  AddMessageTokens(message, dictionary, context);
+}
 
 int32_t CountFolderEntries(FileSystem& files, const char* folder) {
   if (!FolderFitsPattern(folder)) return 0;
@@ -116,19 +113,11 @@ int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const 
     out.PrintText("\n");
     return 1;
   }
-  if (hamTotal > 0) {
-    ham.step = static_cast<double>(hamTotal) / static_cast<double>(hamTotal);
-    spam.step = static_cast<double>(spamTotal) / static_cast<double>(hamTotal);
-  }
-
   auto message = std::make_unique<ParsedMessage>();
-  do {
-    spam.credit += spam.step;
-    ham.credit += ham.step;
-    TrainFromSide(dictionary, *message, spam, context);
-    TrainFromSide(dictionary, *message, ham, context);
-    out.Print("Ham added=%d, Spam added=%d\n", ham.added, spam.added);
-  } while (spam.more || ham.more);
+  WalkProportionally(
+      spamTotal, hamTotal, [&] { return TrainNextEntry(dictionary, *message, spam, context); },
+      [&] { return TrainNextEntry(dictionary, *message, ham, context); },
+      [&] { out.Print("Ham added=%d, Spam added=%d\n", ham.added, spam.added); });
 
   spam.enumeration.reset();
   ham.enumeration.reset();

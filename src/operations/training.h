@@ -8,8 +8,16 @@
 namespace brenwick {
 
 class FileSystem;
+struct DictionaryContext;
 struct OperationContext;
+struct ParsedMessage;
 struct TokenDictionary;
+
+// Trains one message whose list the training tokenizer filled: counts it in
+// the dictionary's addMode class, then adds its tokens (a full table is
+// cleansed through the context on the way).
+void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message,
+                       const DictionaryContext& context);
 
 // Entries of folder that training would read: not a plain folder, name not
 // beginning with a full stop. 0 when the folder cannot be enumerated.

@@ -1,5 +1,6 @@
 #include "platform/file_replacement.h"
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -40,7 +41,8 @@ OpenedFile* FileReplacement::Open(const char* destination) {
     return nullptr;
   }
   destination_ = files_.ResolveDestination(destination);
-  static unsigned sequence = 0;
+  // Shared by every replacement of the process, which may save from several threads.
+  static std::atomic<unsigned> sequence{0};
   const std::string stem =
       destination_ + ".tmp-" + std::to_string(replacement::ProcessNumber()) + "-";
   for (unsigned attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {

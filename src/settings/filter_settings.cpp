@@ -13,26 +13,24 @@ int32_t ReadDwordSetting(const Registry& registry, const char* keyPath, const ch
 }  // namespace
 
 int32_t ReadCalculationMode(const Registry& registry, const char* keyPath) {
-  return ReadDwordSetting(registry, keyPath, "Bayesian Calculation Mode", DefaultCalculationMode);
+  return ReadDwordSetting(registry, keyPath, CalculationModeValue, DefaultCalculationMode);
 }
 
 int32_t ReadMinimumTokenCount(const Registry& registry, const char* keyPath) {
-  return ReadDwordSetting(registry, keyPath, "Bayesian Minimum Token Count",
-                          DefaultMinimumTokenCount);
+  return ReadDwordSetting(registry, keyPath, MinimumTokenCountValue, DefaultMinimumTokenCount);
 }
 
 int32_t ReadProcessHtml(const Registry& registry, const char* keyPath) {
-  return ReadDwordSetting(registry, keyPath, "Bayesian Process HTML", DefaultProcessHtml);
+  return ReadDwordSetting(registry, keyPath, ProcessHtmlValue, DefaultProcessHtml);
 }
 
 int32_t ReadTrainingMode(const Registry& registry, const char* keyPath) {
-  return ReadDwordSetting(registry, keyPath, "Bayesian Training Mode", DefaultTrainingMode);
+  return ReadDwordSetting(registry, keyPath, TrainingModeValue, DefaultTrainingMode);
 }
 
 double ReadPurgeSignificance(const Registry& registry, const char* keyPath) {
   char text[PurgeSignificanceTextSize];
-  if (ReadRegistryString(registry, keyPath, "Bayesian Purge Significance", text, sizeof text) ==
-      0) {
+  if (ReadRegistryString(registry, keyPath, PurgeSignificanceValue, text, sizeof text) == 0) {
     return DefaultPurgeSignificance;
   }
   return ParseLeadingDecimal(text);

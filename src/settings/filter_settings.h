@@ -16,6 +16,14 @@ inline constexpr int32_t DefaultMinimumTokenCount = 2;
 inline constexpr int32_t DefaultProcessHtml = 1;
 inline constexpr int32_t DefaultTrainingMode = 0;
 
+// The registry values of the settings under the filter's key: REG_DWORD,
+// except the purge significance, a decimal in a REG_SZ.
+inline constexpr char CalculationModeValue[] = "Bayesian Calculation Mode";
+inline constexpr char PurgeSignificanceValue[] = "Bayesian Purge Significance";
+inline constexpr char MinimumTokenCountValue[] = "Bayesian Minimum Token Count";
+inline constexpr char ProcessHtmlValue[] = "Bayesian Process HTML";
+inline constexpr char TrainingModeValue[] = "Bayesian Training Mode";
+
 // Size of the buffer the purge significance's text is read into.
 inline constexpr size_t PurgeSignificanceTextSize = 1024;
 

@@ -1,0 +1,269 @@
+#include "tune/cross_validation.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "classifier/score_combination.h"
+#include "classifier/score_result.h"
+#include "dictionary/purge.h"
+#include "dictionary/token_dictionary.h"
+#include "message/parsed_message.h"
+#include "operations/proportional_walk.h"
+#include "operations/scoring.h"
+#include "operations/training.h"
+#include "platform/clock.h"
+#include "platform/directory.h"
+#include "platform/event_log.h"
+#include "platform/output_sink.h"
+#include "platform/path.h"
+#include "storage/storage_selection.h"
+#include "tune/labelled_mail.h"
+
+namespace brenwick {
+namespace {
+
+constexpr int32_t SpamClass = 0;
+constexpr int32_t HamClass = 1;
+
+// One piece of work: a fold under one HTML setting.
+struct FoldTask {
+  int32_t fold;
+  bool stripHtml;
+  // Candidates (by index) of this HTML setting, grouped by purge setting:
+  // each group shares one list of token probabilities.
+  std::vector<std::vector<size_t>> purgeGroups;
+};
+
+std::vector<FoldTask> PlanTasks(const std::vector<Candidate>& candidates, int32_t folds) {
+  std::vector<FoldTask> byHtml[2];
+  for (const bool strip : {false, true}) {
+    std::vector<std::vector<size_t>> groups;
+    for (size_t c = 0; c < candidates.size(); ++c) {
+      if ((candidates[c].processHtml == 1) != strip) continue;
+      auto same = [&](const std::vector<size_t>& group) {
+        const Candidate& first = candidates[group.front()];
+        return first.minimumTokenCount == candidates[c].minimumTokenCount &&
+               first.purgeSignificance == candidates[c].purgeSignificance;
+      };
+      auto group = std::find_if(groups.begin(), groups.end(), same);
+      if (group == groups.end()) {
+        groups.push_back({c});
+      } else {
+        group->push_back(c);
+      }
+    }
+    if (groups.empty()) continue;
+    for (int32_t fold = 0; fold < folds; ++fold) byHtml[strip].push_back({fold, strip, groups});
+  }
+  std::vector<FoldTask> tasks = std::move(byHtml[false]);
+  tasks.insert(tasks.end(), byHtml[true].begin(), byHtml[true].end());
+  return tasks;
+}
+
+// What one thread works with; the table is large, so each thread has one.
+class FoldWorker {
+ public:
+  FoldWorker(const LabelledMail& mail, const std::vector<Candidate>& candidates,
+             const CrossValidationSetup& setup, const Registry& registry, FileSystem& files)
+      : mail_(mail),
+        candidates_(candidates),
+        setup_(setup),
+        files_(files),
+        dictionary_(std::make_unique<TokenDictionary>()),
+        message_(std::make_unique<ParsedMessage>()),
+        store_(registry, eventLog_, clock_, files) {}
+
+  // Scores the fold's messages for every candidate of the task into scores.
+  // False, with the reason in error, when a message could not be read.
+  bool Run(const FoldTask& task, std::vector<HeldOutScores>& scores, std::string& error) {
+    if (!Train(task, SettingsOf(candidates_[task.purgeGroups.front().front()], setup_.current),
+               error)) {
+      return false;
+    }
+    // Without a cleanse the purge setting did not touch the training, and
+    // the table serves every group at once.
+    if (dictionary_->cleanseCount == 0) {
+      ScoreFold(task, task.purgeGroups, scores);
+      return true;
+    }
+    for (const std::vector<size_t>& group : task.purgeGroups) {
+      if (&group != &task.purgeGroups.front() &&
+          !Train(task, SettingsOf(candidates_[group.front()], setup_.current), error)) {
+        return false;
+      }
+      ScoreFold(task, {group}, scores);
+    }
+    return true;
+  }
+
+ private:
+  const TokenizedMail& Tokenized(const FoldTask& task) const {
+    return mail_.tokenized[task.stripHtml];
+  }
+
+  // Trains the dictionary from every message outside the task's fold, in the
+  // order and with the word grouping of `brenwick -c`.
+  bool Train(const FoldTask& task, const FilterSettings& settings, std::string& error) {
+    TokenDictionary& dictionary = *dictionary_;
+    // Where a cleanse saves and reloads the table, as `brenwick -c` does at
+    // its dictionary's path.
+    const std::string name =
+        "fold-" + std::to_string(task.fold) + (task.stripHtml ? "-html" : "") + ".txt";
+    char path[PathSize] = {};
+    JoinPath(path, sizeof path, setup_.scratchFolder.c_str(), name.c_str());
+    SetDictionaryPath(dictionary, path, sink_);
+    ResetDictionary(dictionary);
+    dictionary.grouping = WordGrouping{1, 0};
+    dictionary.cleanseCount = 0;
+    const DictionaryContext context{store_, settings, sink_};
+
+    std::vector<size_t> spam;
+    std::vector<size_t> ham;
+    for (size_t i = 0; i < mail_.items.size(); ++i) {
+      const bool isSpam = i < mail_.spamCount;
+      const size_t position = isSpam ? i : i - mail_.spamCount;
+      if (FoldOf(position, setup_.folds) != task.fold) (isSpam ? spam : ham).push_back(i);
+    }
+    bool read = true;
+    auto fetch = [&](const std::vector<size_t>& items, size_t& next, int32_t addMode) {
+      dictionary.addMode = addMode;
+      if (!read || next == items.size()) return WalkStep::End;
+      read = TrainMessage(task, items[next++], context, error);
+      return WalkStep::Taken;
+    };
+    size_t nextSpam = 0;
+    size_t nextHam = 0;
+    WalkProportionally(
+        static_cast<int32_t>(spam.size()), static_cast<int32_t>(ham.size()),
+        [&] { return fetch(spam, nextSpam, SpamClass); },
+        [&] { return fetch(ham, nextHam, HamClass); }, [] {});
+    return read;
+  }
+
+  bool TrainMessage(const FoldTask& task, size_t item, const DictionaryContext& context,
+                    std::string& error) {
+    TokenDictionary& dictionary = *dictionary_;
+    ParsedMessage& message = *message_;
+    const int32_t tokenClass = dictionary.addMode;
+    if (dictionary.grouping.groupCount < dictionary.grouping.groupLimit) {
+      const std::string& path = mail_.items[item].path;
+      if (!TokenizeAtRunStart(files_, path, task.stripHtml, tokenClass, dictionary.grouping,
+                              message)) {
+        error = "cannot read \"" + path + "\" again";
+        return false;
+      }
+    } else {
+      Tokenized(task).training.Restore(item, tokenClass, message);
+    }
+    AddTrainedMessage(dictionary, message, context);
+    return true;
+  }
+
+  // Looks every token of the fold's messages up once and combines for every
+  // candidate of the groups, with the group's purge applied to what was found.
+  void ScoreFold(const FoldTask& task, const std::vector<std::vector<size_t>>& groups,
+                 std::vector<HeldOutScores>& scores) {
+    const TokenDictionary& dictionary = *dictionary_;
+    ParsedMessage& message = *message_;
+    std::array<const TokenEntry*, MessageTokenCapacity> entries;
+    std::array<TokenEvidence, MessageTokenCapacity> evidence;
+    for (size_t i = 0; i < mail_.items.size(); ++i) {
+      const bool isSpam = i < mail_.spamCount;
+      const size_t position = isSpam ? i : i - mail_.spamCount;
+      if (FoldOf(position, setup_.folds) != task.fold) continue;
+      Tokenized(task).scoring.Restore(i, HamClass, message);
+      const auto count = static_cast<size_t>(message.tokenCount);
+      for (size_t t = 0; t < count; ++t) entries[t] = FindEntry(dictionary, message.tokens[t]);
+      for (const std::vector<size_t>& group : groups) {
+        const FilterSettings purge = SettingsOf(candidates_[group.front()], setup_.current);
+        for (size_t t = 0; t < count; ++t) {
+          const TokenEntry* entry = entries[t];
+          // A purged entry is not saved, so the scoring of the saved file
+          // does not find it.
+          const bool kept = entry != nullptr && entry->inUse == 1 &&
+                            !IsTooRare(entry->hamCount, entry->spamCount, purge) &&
+                            !IsTooWeak(entry->hamCount, entry->spamCount, dictionary.hamMessages,
+                                       dictionary.spamMessages, purge);
+          evidence[t] = {message.tokens[t].hamCount, kept, kept ? entry->hamCount : 0,
+                         kept ? entry->spamCount : 0};
+        }
+        ProbabilityList probabilities;
+        ScoreResult built;
+        BuildProbabilityList(evidence.data(), message.tokenCount, dictionary.hamMessages,
+                             dictionary.spamMessages, probabilities, built);
+        for (const size_t candidate : group) {
+          ProbabilityList list = probabilities;
+          ScoreResult result = built;
+          CombineProbabilities(list, MethodOfMode(candidates_[candidate].calculationMode),
+                               result);
+          std::vector<double>& percentages =
+              isSpam ? scores[candidate].spam : scores[candidate].ham;
+          percentages[position] = SpamPercentage(result.score);
+        }
+      }
+    }
+  }
+
+  const LabelledMail& mail_;
+  const std::vector<Candidate>& candidates_;
+  const CrossValidationSetup& setup_;
+  FileSystem& files_;
+  std::unique_ptr<TokenDictionary> dictionary_;
+  std::unique_ptr<ParsedMessage> message_;
+  NullSink sink_;
+  SystemClock clock_;
+  SystemEventLog eventLog_;
+  FileDictionaryStore store_;
+};
+
+}  // namespace
+
+bool CrossValidate(const LabelledMail& mail, const std::vector<Candidate>& candidates,
+                   const CrossValidationSetup& setup, const Registry& registry,
+                   FileSystem& files, std::vector<HeldOutScores>& scores, OutputSink& errors) {
+  scores.assign(candidates.size(), HeldOutScores{});
+  for (HeldOutScores& score : scores) {
+    score.spam.assign(mail.spamCount, 0.0);
+    score.ham.assign(mail.HamCount(), 0.0);
+  }
+  const std::vector<FoldTask> tasks = PlanTasks(candidates, setup.folds);
+  const int32_t total = static_cast<int32_t>(tasks.size());
+  std::atomic<int32_t> next{0};
+  std::mutex reporting;
+  int32_t done = 0;
+  // The first failure by task order, so that the line does not depend on
+  // which thread got there first.
+  size_t failedTask = tasks.size();
+  std::string failure;
+
+  auto work = [&] {
+    FoldWorker worker(mail, candidates, setup, registry, files);
+    for (int32_t task = next++; task < total; task = next++) {
+      std::string error;
+      const bool ok = worker.Run(tasks[static_cast<size_t>(task)], scores, error);
+      const std::lock_guard<std::mutex> lock(reporting);
+      if (!ok && static_cast<size_t>(task) < failedTask) {
+        failedTask = static_cast<size_t>(task);
+        failure = error;
+      }
+      ++done;
+      if (setup.progress) setup.progress(done, total);
+    }
+  };
+  const int32_t threads = std::clamp(setup.jobs, 1, std::max(total, 1));
+  std::vector<std::thread> helpers;
+  for (int32_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+
+  if (failedTask < tasks.size()) {
+    errors.Print("brenwick-tune: %s\n", failure.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace brenwick

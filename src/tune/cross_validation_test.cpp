@@ -1,0 +1,203 @@
+// The tuning program's cross-validation against the real commands: each
+// held-out message's spam percentage must be what `brenwick -c` on the other
+// folds' files, followed by `brenwick -s` of the message, prints.
+#include "tune/cross_validation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dictionary/token_dictionary.h"
+#include "operations/operation_context.h"
+#include "operations/scoring.h"
+#include "operations/training.h"
+#include "platform/event_log.h"
+#include "platform/file_system.h"
+#include "platform/output_sink.h"
+#include "storage/storage_selection.h"
+#include "test_support/manual_clock.h"
+#include "test_support/memory_registry.h"
+#include "test_support/scratch_folder.h"
+#include "tune/labelled_mail.h"
+
+namespace brenwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+constexpr int32_t Folds = 3;
+
+// Messages drawn mostly from their own class's words and partly from the
+// other's, so that most tokens are seen in both classes and every count
+// shows in the percentages. The first
+// spam has no word a token can be made of: the word grouping of a training
+// run that starts with it settles only in the next message. One spam is
+// HTML, whose tags count only when HTML is not processed.
+void WriteMail(const fs::path& spam, const fs::path& ham) {
+  const std::vector<std::string> spamWords = {"viagra", "offer",  "winner", "credit", "money",
+                                              "click",  "unsubscribe", "free", "meeting"};
+  const std::vector<std::string> hamWords = {"meeting", "report", "lunch",  "schedule", "thanks",
+                                             "review",  "offer",  "project", "friday"};
+  std::mt19937 random(7);
+  auto body = [&](const std::vector<std::string>& words) {
+    const std::vector<std::string>& others = &words == &spamWords ? hamWords : spamWords;
+    std::string text;
+    const int count = 5 + static_cast<int>(random() % 20);
+    for (int i = 0; i < count; ++i) {
+      const std::vector<std::string>& from = random() % 10 < 7 ? words : others;
+      text += from[random() % from.size()] + " ";
+    }
+    return text;
+  };
+  fs::create_directories(spam);
+  fs::create_directories(ham);
+  WriteBytes(spam / "00.eml", "Subject: a b\r\n\r\nab cd ef\r\n");
+  for (int i = 1; i < 10; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.eml", i);
+    WriteBytes(spam / name, "Subject: " + body(spamWords) + "\r\n\r\n" + body(spamWords) + "\r\n");
+  }
+  WriteBytes(spam / "10.eml",
+             "Subject: winner\r\nMIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n"
+             "<html><font color=\"winner\">click money</font> <b>free credit</b></html>\r\n");
+  for (int i = 0; i < 8; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.eml", i);
+    WriteBytes(ham / name, "Subject: " + body(hamWords) + "\r\n\r\n" + body(hamWords) + "\r\n");
+  }
+}
+
+std::vector<Candidate> SomeCandidates() {
+  CandidateLists lists;
+  lists.minimumTokenCounts = {1, 3};
+  lists.purgeSignificances = {0, 0.05};
+  return BuildCandidates(lists, FilterSettings{});
+}
+
+struct TunedMail {
+  LabelledMail mail;
+  std::vector<HeldOutScores> scores;
+};
+
+void Tune(const std::string& spam, const std::string& ham, const std::vector<Candidate>& candidates,
+          int32_t jobs, const std::string& scratch, TunedMail& tuned) {
+  SystemFileSystem files;
+  testing_support::MemoryRegistry registry;
+  StringSink errors;
+  const bool html[2] = {true, true};
+  ASSERT_TRUE(ReadLabelledMail(files, spam.c_str(), ham.c_str(), html, tuned.mail, errors));
+  CrossValidationSetup setup;
+  setup.folds = Folds;
+  setup.jobs = jobs;
+  setup.scratchFolder = scratch;
+  ASSERT_TRUE(
+      CrossValidate(tuned.mail, candidates, setup, registry, files, tuned.scores, errors));
+  EXPECT_EQ(errors.Text(), "");
+}
+
+// What `brenwick -s` prints as the spam percentage of message against the
+// dictionary that `brenwick -c` makes of the two folders.
+class RealCommands {
+ public:
+  explicit RealCommands(const std::string& dictionaryPath) : path_(dictionaryPath) {}
+
+  void Create(const std::string& spam, const std::string& ham, const FilterSettings& settings) {
+    auto dictionary = std::make_unique<TokenDictionary>();
+    CreateDictionary(*dictionary, spam.c_str(), ham.c_str(), path_.c_str(),
+                     {store_, settings, clock_, out_, files_});
+  }
+
+  std::string Score(const std::string& message, const FilterSettings& settings) {
+    auto dictionary = std::make_unique<TokenDictionary>();
+    OpenDictionary(*dictionary, path_.c_str(), store_, out_);
+    char result[ResultTextSize];
+    ScoreMessage(*dictionary, message.c_str(), result, sizeof result,
+                 {store_, settings, clock_, out_, files_});
+    char percentage[64] = "(none)";
+    GetTagValue(result, "<SP>", "</SP>", percentage, sizeof percentage);
+    return percentage;
+  }
+
+ private:
+  std::string path_;
+  testing_support::MemoryRegistry registry_;
+  CapturedEventLog events_;
+  testing_support::ManualClock clock_;
+  SystemFileSystem files_;
+  FileDictionaryStore store_{registry_, events_, clock_, files_};
+  NullSink out_;
+};
+
+// The files of one class outside fold, copied into folder.
+void CopyOtherFolds(const LabelledMail& mail, bool spam, int32_t fold, const fs::path& folder) {
+  fs::create_directories(folder);
+  size_t position = 0;
+  for (const MailItem& item : mail.items) {
+    if (item.spam != spam) continue;
+    if (FoldOf(position++, Folds) != fold) {
+      fs::copy_file(item.path, folder / fs::path(item.path).filename());
+    }
+  }
+}
+
+TEST(CrossValidation, EveryHeldOutPercentageIsWhatTheCommandsPrint) {
+  ScratchFolder scratch;
+  WriteMail(scratch.Path("spam"), scratch.Path("ham"));
+  const std::vector<Candidate> candidates = SomeCandidates();
+  TunedMail tuned;
+  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, 1, scratch.Folder().string(), tuned);
+  ASSERT_EQ(tuned.mail.spamCount, 11u);
+  ASSERT_EQ(tuned.mail.HamCount(), 8u);
+
+  size_t compared = 0;
+  for (int32_t fold = 0; fold < Folds; ++fold) {
+    const fs::path folds = scratch.Folder() / ("without-" + std::to_string(fold));
+    CopyOtherFolds(tuned.mail, true, fold, folds / "spam");
+    CopyOtherFolds(tuned.mail, false, fold, folds / "ham");
+    for (size_t c = 0; c < candidates.size(); ++c) {
+      const FilterSettings settings = SettingsOf(candidates[c], FilterSettings{});
+      RealCommands commands((folds / "dict.txt").string());
+      commands.Create((folds / "spam").string(), (folds / "ham").string(), settings);
+      size_t positions[2] = {0, 0};
+      for (const MailItem& item : tuned.mail.items) {
+        const size_t position = positions[item.spam]++;
+        if (FoldOf(position, Folds) != fold) continue;
+        const std::vector<double>& tunedClass =
+            item.spam ? tuned.scores[c].spam : tuned.scores[c].ham;
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%f", tunedClass[position]);
+        EXPECT_EQ(printed, commands.Score(item.path, settings))
+            << item.path << " in fold " << fold << ", mode " << candidates[c].calculationMode
+            << ", minimum " << candidates[c].minimumTokenCount << ", significance "
+            << candidates[c].purgeSignificance << ", HTML " << candidates[c].processHtml;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, candidates.size() * 19);
+}
+
+TEST(CrossValidation, ThreadsDoNotChangeAnyPercentage) {
+  ScratchFolder scratch;
+  WriteMail(scratch.Path("spam"), scratch.Path("ham"));
+  const std::vector<Candidate> candidates = SomeCandidates();
+  TunedMail one;
+  TunedMail two;
+  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, 1, scratch.Folder().string(), one);
+  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, 2, scratch.Folder().string(), two);
+  ASSERT_EQ(one.scores.size(), two.scores.size());
+  for (size_t c = 0; c < one.scores.size(); ++c) {
+    EXPECT_EQ(one.scores[c].spam, two.scores[c].spam);
+    EXPECT_EQ(one.scores[c].ham, two.scores[c].ham);
+  }
+}
+
+}  // namespace
+}  // namespace brenwick

@@ -1,0 +1,15 @@
+// What cross-validation found for one candidate: the spam percentage of every
+// held-out message, as `brenwick -s` prints it (six decimals), spam and ham
+// apart, each in the order in which `brenwick -c` reads its folder.
+#pragma once
+
+#include <vector>
+
+namespace brenwick {
+
+struct HeldOutScores {
+  std::vector<double> spam;
+  std::vector<double> ham;
+};
+
+}  // namespace brenwick

@@ -1,0 +1,32 @@
+#include <thread>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/terminal.h"
+#include "tune/standard_error_sink.h"
+#include "tune/tune_program.h"
+
+int main(int argc, char** argv) {
+  brenwick::Console console;
+  brenwick::StandardErrorSink errors;
+  brenwick::MachineRegistry registry;
+  brenwick::SystemFileSystem files;
+  brenwick::SystemClock clock;
+#ifdef _WIN32
+  const char* registryCommand = "reg";
+#else
+  const char* registryCommand = "brenwick-reg";
+#endif
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  const brenwick::TuneEnvironment environment{registry,
+                                              files,
+                                              clock,
+                                              console,
+                                              errors,
+                                              brenwick::StandardErrorIsTerminal(),
+                                              registryCommand,
+                                              cores > 0 ? cores : 1};
+  return brenwick::RunTune(argc, argv, environment);
+}
