@@ -87,14 +87,14 @@ struct TunedMail {
 };
 
 void Tune(const std::string& spam, const std::string& ham, const std::vector<Candidate>& candidates,
-          int32_t jobs, const std::string& scratch, TunedMail& tuned) {
+          int32_t folds, int32_t jobs, const std::string& scratch, TunedMail& tuned) {
   SystemFileSystem files;
   testing_support::MemoryRegistry registry;
   StringSink errors;
   const bool html[2] = {true, true};
   ASSERT_TRUE(ReadLabelledMail(files, spam.c_str(), ham.c_str(), html, tuned.mail, errors));
   CrossValidationSetup setup;
-  setup.folds = Folds;
+  setup.folds = folds;
   setup.jobs = jobs;
   setup.scratchFolder = scratch;
   ASSERT_TRUE(
@@ -102,78 +102,76 @@ void Tune(const std::string& spam, const std::string& ham, const std::vector<Can
   EXPECT_EQ(errors.Text(), "");
 }
 
-// What `brenwick -s` prints as the spam percentage of message against the
-// dictionary that `brenwick -c` makes of the two folders.
+// What `brenwick -s` prints as the spam percentage of a message against the
+// dictionary that `brenwick -c` makes of two folders. The dictionary is
+// loaded once for all the messages: scoring against a text dictionary keeps
+// no state from one message to the next.
 class RealCommands {
  public:
-  explicit RealCommands(const std::string& dictionaryPath) : path_(dictionaryPath) {}
-
-  void Create(const std::string& spam, const std::string& ham, const FilterSettings& settings) {
-    auto dictionary = std::make_unique<TokenDictionary>();
-    CreateDictionary(*dictionary, spam.c_str(), ham.c_str(), path_.c_str(),
-                     {store_, settings, clock_, out_, files_});
+  RealCommands(const std::string& spam, const std::string& ham, const std::string& path,
+               const FilterSettings& settings)
+      : settings_(settings) {
+    auto made = std::make_unique<TokenDictionary>();
+    CreateDictionary(*made, spam.c_str(), ham.c_str(), path.c_str(), Context());
+    OpenDictionary(*dictionary_, path.c_str(), store_, out_);
   }
 
-  std::string Score(const std::string& message, const FilterSettings& settings) {
-    auto dictionary = std::make_unique<TokenDictionary>();
-    OpenDictionary(*dictionary, path_.c_str(), store_, out_);
+  std::string Score(const std::string& message) {
     char result[ResultTextSize];
-    ScoreMessage(*dictionary, message.c_str(), result, sizeof result,
-                 {store_, settings, clock_, out_, files_});
+    ScoreMessage(*dictionary_, message.c_str(), result, sizeof result, Context());
     char percentage[64] = "(none)";
     GetTagValue(result, "<SP>", "</SP>", percentage, sizeof percentage);
     return percentage;
   }
 
  private:
-  std::string path_;
+  OperationContext Context() { return {store_, settings_, clock_, out_, files_}; }
+
+  FilterSettings settings_;
   testing_support::MemoryRegistry registry_;
   CapturedEventLog events_;
   testing_support::ManualClock clock_;
   SystemFileSystem files_;
   FileDictionaryStore store_{registry_, events_, clock_, files_};
   NullSink out_;
+  std::unique_ptr<TokenDictionary> dictionary_ = std::make_unique<TokenDictionary>();
 };
 
 // The files of one class outside fold, copied into folder.
-void CopyOtherFolds(const LabelledMail& mail, bool spam, int32_t fold, const fs::path& folder) {
+void CopyOtherFolds(const LabelledMail& mail, bool spam, int32_t fold, int32_t folds,
+                    const fs::path& folder) {
   fs::create_directories(folder);
   size_t position = 0;
   for (const MailItem& item : mail.items) {
     if (item.spam != spam) continue;
-    if (FoldOf(position++, Folds) != fold) {
+    if (FoldOf(position++, folds) != fold) {
       fs::copy_file(item.path, folder / fs::path(item.path).filename());
     }
   }
 }
 
-TEST(CrossValidation, EveryHeldOutPercentageIsWhatTheCommandsPrint) {
-  ScratchFolder scratch;
-  WriteMail(scratch.Path("spam"), scratch.Path("ham"));
-  const std::vector<Candidate> candidates = SomeCandidates();
-  TunedMail tuned;
-  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, 1, scratch.Folder().string(), tuned);
-  ASSERT_EQ(tuned.mail.spamCount, 11u);
-  ASSERT_EQ(tuned.mail.HamCount(), 8u);
-
+// Compares every held-out percentage of tuned with what the commands print
+// for the same fold and candidate. Returns how many were compared.
+size_t CompareWithCommands(const TunedMail& tuned, const std::vector<Candidate>& candidates,
+                           int32_t folds, const fs::path& scratch) {
   size_t compared = 0;
-  for (int32_t fold = 0; fold < Folds; ++fold) {
-    const fs::path folds = scratch.Folder() / ("without-" + std::to_string(fold));
-    CopyOtherFolds(tuned.mail, true, fold, folds / "spam");
-    CopyOtherFolds(tuned.mail, false, fold, folds / "ham");
+  for (int32_t fold = 0; fold < folds; ++fold) {
+    const fs::path without = scratch / ("without-" + std::to_string(fold));
+    CopyOtherFolds(tuned.mail, true, fold, folds, without / "spam");
+    CopyOtherFolds(tuned.mail, false, fold, folds, without / "ham");
     for (size_t c = 0; c < candidates.size(); ++c) {
-      const FilterSettings settings = SettingsOf(candidates[c], FilterSettings{});
-      RealCommands commands((folds / "dict.txt").string());
-      commands.Create((folds / "spam").string(), (folds / "ham").string(), settings);
+      RealCommands commands((without / "spam").string(), (without / "ham").string(),
+                            (without / "dict.txt").string(),
+                            SettingsOf(candidates[c], FilterSettings{}));
       size_t positions[2] = {0, 0};
       for (const MailItem& item : tuned.mail.items) {
         const size_t position = positions[item.spam]++;
-        if (FoldOf(position, Folds) != fold) continue;
+        if (FoldOf(position, folds) != fold) continue;
         const std::vector<double>& tunedClass =
             item.spam ? tuned.scores[c].spam : tuned.scores[c].ham;
         char printed[64];
         std::snprintf(printed, sizeof printed, "%f", tunedClass[position]);
-        EXPECT_EQ(printed, commands.Score(item.path, settings))
+        EXPECT_EQ(printed, commands.Score(item.path))
             << item.path << " in fold " << fold << ", mode " << candidates[c].calculationMode
             << ", minimum " << candidates[c].minimumTokenCount << ", significance "
             << candidates[c].purgeSignificance << ", HTML " << candidates[c].processHtml;
@@ -181,7 +179,65 @@ TEST(CrossValidation, EveryHeldOutPercentageIsWhatTheCommandsPrint) {
       }
     }
   }
-  EXPECT_EQ(compared, candidates.size() * 19);
+  return compared;
+}
+
+TEST(CrossValidation, EveryHeldOutPercentageIsWhatTheCommandsPrint) {
+  ScratchFolder scratch;
+  WriteMail(scratch.Path("spam"), scratch.Path("ham"));
+  const std::vector<Candidate> candidates = SomeCandidates();
+  TunedMail tuned;
+  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, Folds, 1, scratch.Folder().string(),
+       tuned);
+  ASSERT_EQ(tuned.mail.spamCount, 11u);
+  ASSERT_EQ(tuned.mail.HamCount(), 8u);
+  EXPECT_EQ(CompareWithCommands(tuned, candidates, Folds, scratch.Folder()),
+            candidates.size() * 19);
+}
+
+// Training that fills the table cleanses it by the candidate's purge setting,
+// so candidates that differ in it no longer share a table. Each message
+// holds tokens of its own beyond a few shared words, so that half of them
+// fill the table.
+TEST(CrossValidation, TrainingThatCleansesStillMatchesTheCommands) {
+  ScratchFolder scratch;
+  const fs::path spam = scratch.Folder() / "spam";
+  const fs::path ham = scratch.Folder() / "ham";
+  fs::create_directories(spam);
+  fs::create_directories(ham);
+  constexpr int OwnTokens = 390;
+  constexpr int Messages = 2 * (DictionaryCapacity / OwnTokens + 10);
+  const char* const shared[] = {"money", "offer", "meeting", "report", "click"};
+  uint32_t next = 0;
+  for (int m = 0; m < Messages; ++m) {
+    const bool isSpam = m % 4 != 0;
+    std::string text = "Subject: note\r\n\r\n";
+    for (int s = 0; s < 5; ++s) {
+      if ((s + m) % (isSpam ? 2 : 3) == 0) text += std::string(shared[s]) + " ";
+    }
+    for (int i = 0; i < OwnTokens; ++i, ++next) {
+      char token[6];
+      uint32_t value = next;
+      for (int d = 4; d >= 0; --d, value /= 26) token[d] = static_cast<char>('a' + value % 26);
+      text.append(token, 5).push_back(' ');
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.eml", m);
+    WriteBytes((isSpam ? spam : ham) / name, text + "\r\n");
+  }
+  CandidateLists lists;
+  lists.calculationModes = {2};
+  lists.minimumTokenCounts = {1, 2};
+  lists.purgeSignificances = {0};
+  lists.processHtml = {1};
+  const std::vector<Candidate> candidates = BuildCandidates(lists, FilterSettings{});
+  constexpr int32_t TwoFolds = 2;
+  TunedMail tuned;
+  Tune(spam.string(), ham.string(), candidates, TwoFolds, 2, scratch.Folder().string(), tuned);
+  // The cleanse saved the fold's table where the scratch folder keeps it.
+  EXPECT_TRUE(fs::exists(scratch.Folder() / "fold-0-html.txt"));
+  EXPECT_EQ(CompareWithCommands(tuned, candidates, TwoFolds, scratch.Folder()),
+            candidates.size() * Messages);
 }
 
 TEST(CrossValidation, ThreadsDoNotChangeAnyPercentage) {
@@ -190,8 +246,10 @@ TEST(CrossValidation, ThreadsDoNotChangeAnyPercentage) {
   const std::vector<Candidate> candidates = SomeCandidates();
   TunedMail one;
   TunedMail two;
-  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, 1, scratch.Folder().string(), one);
-  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, 2, scratch.Folder().string(), two);
+  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, Folds, 1, scratch.Folder().string(),
+       one);
+  Tune(scratch.Path("spam"), scratch.Path("ham"), candidates, Folds, 2, scratch.Folder().string(),
+       two);
   ASSERT_EQ(one.scores.size(), two.scores.size());
   for (size_t c = 0; c < one.scores.size(); ++c) {
     EXPECT_EQ(one.scores[c].spam, two.scores[c].spam);
