@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+// The C99 printf of the MinGW runtime (every target asks for it), which
+// knows "%zu" and "%lld"; plain printf would be checked as Microsoft's.
+#define BRENWICK_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#elif defined(__GNUC__)
 #define BRENWICK_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define BRENWICK_PRINTF(fmt, args)

@@ -49,10 +49,12 @@ void ExpectWellFormedPage(const std::string& svg) {
   DomDocument document;
   ASSERT_EQ(CreateDomInstance(document, files), 0);
   ASSERT_TRUE(document.Load(path)) << document.ParseError().Reason();
-  const DomAttributeMap attributes = document.DocumentElement().Attributes();
-  EXPECT_EQ(attributes.GetNamedItem("width").Text(), "960");
-  EXPECT_EQ(attributes.GetNamedItem("height").Text(), "720");
-  EXPECT_EQ(attributes.GetNamedItem("xmlns").Text(), "http://www.w3.org/2000/svg");
+  // The root and its attributes by text: the DOMs of the two platforms list
+  // a namespace declaration differently.
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"960\" "
+                      "height=\"720\"",
+                      0),
+            0u);
   for (const char* outside : {"<script", "href", "<!DOCTYPE", "<?xml-stylesheet"}) {
     EXPECT_EQ(svg.find(outside), std::string::npos) << outside;
   }
