@@ -38,7 +38,7 @@ struct FoldTask {
 };
 
 std::vector<FoldTask> PlanTasks(const std::vector<Candidate>& candidates, int32_t folds) {
-  std::vector<FoldTask> byHtml[2];
+  std::vector<FoldTask> tasks;
   for (const bool strip : {false, true}) {
     std::vector<std::vector<size_t>> groups;
     for (size_t c = 0; c < candidates.size(); ++c) {
@@ -56,10 +56,8 @@ std::vector<FoldTask> PlanTasks(const std::vector<Candidate>& candidates, int32_
       }
     }
     if (groups.empty()) continue;
-    for (int32_t fold = 0; fold < folds; ++fold) byHtml[strip].push_back({fold, strip, groups});
+    for (int32_t fold = 0; fold < folds; ++fold) tasks.push_back({fold, strip, groups});
   }
-  std::vector<FoldTask> tasks = std::move(byHtml[false]);
-  tasks.insert(tasks.end(), byHtml[true].begin(), byHtml[true].end());
   return tasks;
 }
 
