@@ -55,8 +55,8 @@ int PurgeDictionary(TokenDictionary& dictionary, const FilterSettings& settings,
   purged = 0;
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
-    if (IsTooWeak(entry.hamCount, entry.spamCount, dictionary.hamMessages,
-                  dictionary.spamMessages, settings)) {
+    if (IsTooWeak(entry.hamCount, entry.spamCount, dictionary.hamMessages, dictionary.spamMessages,
+                  settings)) {
       entry.inUse = 0;
       ++purged;
     }

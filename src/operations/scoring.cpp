@@ -124,7 +124,8 @@ int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
   int32_t bands[VerifyBandCount] = {};
   const int64_t start = context.clock.Milliseconds();
   DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(context.files, folder, entry, out);
+  std::unique_ptr<DirectoryEnumeration> enumeration =
+      OpenFolderWalk(context.files, folder, entry, out);
   if (!enumeration) return 0;
 
   auto message = std::make_unique<ParsedMessage>();

@@ -195,8 +195,7 @@ class FoldWorker {
         for (const size_t candidate : group) {
           ProbabilityList list = probabilities;
           ScoreResult result = built;
-          CombineProbabilities(list, MethodOfMode(candidates_[candidate].calculationMode),
-                               result);
+          CombineProbabilities(list, MethodOfMode(candidates_[candidate].calculationMode), result);
           std::vector<double>& percentages =
               isSpam ? scores[candidate].spam : scores[candidate].ham;
           percentages[position] = SpamPercentage(result.score);
@@ -220,8 +219,8 @@ class FoldWorker {
 }  // namespace
 
 bool CrossValidate(const LabelledMail& mail, const std::vector<Candidate>& candidates,
-                   const CrossValidationSetup& setup, const Registry& registry,
-                   FileSystem& files, std::vector<HeldOutScores>& scores, OutputSink& errors) {
+                   const CrossValidationSetup& setup, const Registry& registry, FileSystem& files,
+                   std::vector<HeldOutScores>& scores, OutputSink& errors) {
   scores.assign(candidates.size(), HeldOutScores{});
   for (HeldOutScores& score : scores) {
     score.spam.assign(mail.spamCount, 0.0);

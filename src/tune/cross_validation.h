@@ -50,7 +50,7 @@ inline int32_t FoldOf(size_t position, int32_t folds) {
 // of each class). Returns false, with one line to errors, when a message that
 // begins a training run can no longer be read (it is read again there).
 bool CrossValidate(const LabelledMail& mail, const std::vector<Candidate>& candidates,
-                   const CrossValidationSetup& setup, const Registry& registry,
-                   FileSystem& files, std::vector<HeldOutScores>& scores, OutputSink& errors);
+                   const CrossValidationSetup& setup, const Registry& registry, FileSystem& files,
+                   std::vector<HeldOutScores>& scores, OutputSink& errors);
 
 }  // namespace brenwick

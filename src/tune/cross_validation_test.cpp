@@ -41,9 +41,9 @@ constexpr int32_t Folds = 3;
 // run that starts with it settles only in the next message. One spam is
 // HTML, whose tags count only when HTML is not processed.
 void WriteMail(const fs::path& spam, const fs::path& ham) {
-  const std::vector<std::string> spamWords = {"viagra", "offer",  "winner", "credit", "money",
-                                              "click",  "unsubscribe", "free", "meeting"};
-  const std::vector<std::string> hamWords = {"meeting", "report", "lunch",  "schedule", "thanks",
+  const std::vector<std::string> spamWords = {"viagra", "offer",       "winner", "credit", "money",
+                                              "click",  "unsubscribe", "free",   "meeting"};
+  const std::vector<std::string> hamWords = {"meeting", "report", "lunch",   "schedule", "thanks",
                                              "review",  "offer",  "project", "friday"};
   std::mt19937 random(7);
   auto body = [&](const std::vector<std::string>& words) {
@@ -97,8 +97,7 @@ void Tune(const std::string& spam, const std::string& ham, const std::vector<Can
   setup.folds = folds;
   setup.jobs = jobs;
   setup.scratchFolder = scratch;
-  ASSERT_TRUE(
-      CrossValidate(tuned.mail, candidates, setup, registry, files, tuned.scores, errors));
+  ASSERT_TRUE(CrossValidate(tuned.mail, candidates, setup, registry, files, tuned.scores, errors));
   EXPECT_EQ(errors.Text(), "");
 }
 

@@ -20,13 +20,9 @@ int main(int argc, char** argv) {
   const char* registryCommand = "brenwick-reg";
 #endif
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  const brenwick::TuneEnvironment environment{registry,
-                                              files,
-                                              clock,
-                                              console,
-                                              errors,
-                                              brenwick::StandardErrorIsTerminal(),
-                                              registryCommand,
-                                              cores > 0 ? cores : 1};
+  const brenwick::TuneEnvironment environment{registry,        files,
+                                              clock,           console,
+                                              errors,          brenwick::StandardErrorIsTerminal(),
+                                              registryCommand, cores > 0 ? cores : 1};
   return brenwick::RunTune(argc, argv, environment);
 }

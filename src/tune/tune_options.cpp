@@ -107,9 +107,10 @@ std::string ParseTuneOptions(int argc, char** argv, TuneOptions& options) {
       if (value.empty()) return "option --chart needs a file name";
       options.chartPath = value;
     } else if (option == "--modes") {
-      if (!ParseList(value, options.lists.calculationModes, [](const std::string& item, int32_t& v) {
-            return ParseInteger(item, 0, MaxCalculationMode, v);
-          })) {
+      if (!ParseList(value, options.lists.calculationModes,
+                     [](const std::string& item, int32_t& v) {
+                       return ParseInteger(item, 0, MaxCalculationMode, v);
+                     })) {
         return Problem(option, value, "calculation modes 0, 1 or 2, separated by commas");
       }
     } else if (option == "--min-counts") {
@@ -120,10 +121,9 @@ std::string ParseTuneOptions(int argc, char** argv, TuneOptions& options) {
         return Problem(option, value, "token counts from 0 to 1000000, separated by commas");
       }
     } else if (option == "--significances") {
-      if (!ParseList(value, options.lists.purgeSignificances,
-                     [](const std::string& item, double& v) {
-                       return ParseDecimal(item, 0.0, 1.0, v);
-                     })) {
+      if (!ParseList(
+              value, options.lists.purgeSignificances,
+              [](const std::string& item, double& v) { return ParseDecimal(item, 0.0, 1.0, v); })) {
         return Problem(option, value, "decimals from 0 to 1, separated by commas");
       }
     } else if (!ParseList(value, options.lists.processHtml,

@@ -35,8 +35,7 @@ class ScratchFolder {
     if (error) return;
     std::random_device seed;
     for (int attempt = 0; attempt < ScratchAttempts; ++attempt) {
-      const std::filesystem::path candidate =
-          base / ("brenwick-tune-" + std::to_string(seed()));
+      const std::filesystem::path candidate = base / ("brenwick-tune-" + std::to_string(seed()));
       if (std::filesystem::create_directory(candidate, error)) {
         path_ = candidate;
         return;
@@ -112,8 +111,8 @@ int RunTune(int argc, char** argv, const TuneEnvironment& environment) {
   for (const Candidate& candidate : candidates) needHtml[candidate.processHtml == 1] = true;
 
   LabelledMail mail;
-  if (!ReadLabelledMail(environment.files, options.spamFolder.c_str(),
-                        options.hamFolder.c_str(), needHtml, mail, errors) ||
+  if (!ReadLabelledMail(environment.files, options.spamFolder.c_str(), options.hamFolder.c_str(),
+                        needHtml, mail, errors) ||
       !EnoughMessages(mail, options, errors)) {
     return TuneFailed;
   }
