@@ -6,7 +6,7 @@
 # their install() rules.
 
 if(WIN32)
-  # The zip holds brenwick.exe and README.txt at its top level.
+  # The zip holds brenwick.exe, brenwick-tune.exe and README.txt at its top level.
   set(BRENWICK_INSTALL_BINDIR ".")
 else()
   include(GNUInstallDirs)
@@ -50,6 +50,10 @@ filter running in a mail server's transfer agent. It trains a dictionary from
 folders of spam and legitimate mail, scores single messages or whole folders
 against it, prunes it, and leaves reload and save requests for the filter.
 .
+brenwick-tune cross-validates candidate filter settings on the administrator's
+own folders of spam and legitimate mail and reports which settings catch the
+most spam for the legitimate mail they lose.
+.
 brenwick-reg shows and changes the registry store that holds the filter's
 settings on systems without a Windows registry.")
   # Depends: exactly the shared libraries the programs link, as dpkg-shlibdeps finds them.
@@ -60,7 +64,8 @@ settings on systems without a Windows registry.")
   # Manuals and changelog are installed compressed; -n keeps the name and
   # time out of the gzip header so that the package is reproducible.
   set(compressed "")
-  foreach(source docs/man/brenwick.1 docs/man/brenwick-reg.1 docs/debian/changelog)
+  foreach(source docs/man/brenwick.1 docs/man/brenwick-reg.1 docs/man/brenwick-tune.1
+                 docs/debian/changelog)
     get_filename_component(name "${source}" NAME)
     if(name STREQUAL "changelog")
       set(name "changelog.Debian")
@@ -77,6 +82,7 @@ settings on systems without a Windows registry.")
   add_custom_target(package_documents ALL DEPENDS ${compressed})
 
   install(FILES "${stagedDocs}/brenwick.1.gz" "${stagedDocs}/brenwick-reg.1.gz"
+                "${stagedDocs}/brenwick-tune.1.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES "${stagedDocs}/changelog.Debian.gz" "${PROJECT_SOURCE_DIR}/docs/debian/copyright"
           DESTINATION "${docDir}")

@@ -59,14 +59,19 @@ void TokenLists::Restore(size_t list, int32_t tokenClass, ParsedMessage& message
 
 bool ListMessages(FileSystem& files, const char* folder, std::vector<std::string>& paths,
                   OutputSink& errors) {
+  if (!FolderFitsPattern(folder)) {
+    errors.Print("brenwick-tune: cannot list the folder \"%s\" (path too long)\n", folder);
+    return false;
+  }
   // The first entry of an enumeration is the folder's own "." and is passed
   // over unseen, as the training walk passes it over.
   DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration = OpenFolderWalk(files, folder, entry, errors);
+  std::unique_ptr<DirectoryEnumeration> enumeration = files.OpenDirectory(folder, entry);
   if (!enumeration) {
     errors.Print("brenwick-tune: cannot list the folder \"%s\" (%s)\n", folder,
-                 files.Status(folder) == PathStatus::Missing ? "no such folder"
-                                                             : "not a folder it may read");
+                 files.Status(folder) == PathStatus::Missing
+                     ? "no such folder"
+                     : "not a folder, or not one it may read");
     return false;
   }
   char path[PathSize];

@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
@@ -24,5 +27,12 @@ int main(int argc, char** argv) {
                                               clock,           console,
                                               errors,          brenwick::StandardErrorIsTerminal(),
                                               registryCommand, cores > 0 ? cores : 1};
-  return brenwick::RunTune(argc, argv, environment);
+  const int status = brenwick::RunTune(argc, argv, environment);
+  // A report that did not reach its file (a full disk, a closed pipe) is a
+  // failure, not a success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    errors.Print("brenwick-tune: cannot write the report (%s)\n", std::strerror(errno));
+    return brenwick::TuneFailed;
+  }
+  return status;
 }
