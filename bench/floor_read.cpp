@@ -47,6 +47,7 @@ void ReadFolder(const std::string& folder, Totals& totals) {
 int main(int argc, char** argv) {
   Totals totals;
   for (int index = 1; index < argc; ++index) ReadFolder(argv[index], totals);
-  std::printf("%lld %lld\n", static_cast<long long>(totals.files), static_cast<long long>(totals.bytes));
+  std::printf("%lld %lld\n", static_cast<long long>(totals.files),
+              static_cast<long long>(totals.bytes));
   return 0;
 }

@@ -45,13 +45,20 @@ TEST(FrontEnd, WithoutAnOptionPrintsTheUsage) {
 
 TEST(FrontEnd, RefusesUnknownOptionsAndWrongArgumentCounts) {
   const std::vector<std::vector<std::string>> refused = {
-      {"brenwick", "-P", "x"},       {"brenwick", "-r", "x"},
-      {"brenwick", "-s", "d"},       {"brenwick", "-s", "d", "m", "x"},
-      {"brenwick", "-c", "d", "s"},  {"brenwick", "-S", "d", "m"},
-      {"brenwick", "--s", "d", "m"}, {"brenwick", "-sx", "d", "m"},
-      {"brenwick", "-"},             {"brenwick", ""},
-      {"brenwick", "\xE9\xFF"},      {"brenwick", std::string(10000, 'x')},
-      {"brenwick", "-p"},            {"brenwick", "-w", ""},
+      {"brenwick", "-P", "x"},
+      {"brenwick", "-r", "x"},
+      {"brenwick", "-s", "d"},
+      {"brenwick", "-s", "d", "m", "x"},
+      {"brenwick", "-c", "d", "s"},
+      {"brenwick", "-S", "d", "m"},
+      {"brenwick", "--s", "d", "m"},
+      {"brenwick", "-sx", "d", "m"},
+      {"brenwick", "-"},
+      {"brenwick", ""},
+      {"brenwick", "\xE9\xFF"},
+      {"brenwick", std::string(10000, 'x')},
+      {"brenwick", "-p"},
+      {"brenwick", "-w", ""},
   };
   for (const auto& arguments : refused) {
     int exitValue = 0;
@@ -77,8 +84,7 @@ TEST(FrontEnd, EachOptionPrintsItsLineFirst) {
   for (const auto& c : cases) {
     int exitValue = 0;
     const std::string output = RunCommandLine(c.arguments, &exitValue);
-    EXPECT_EQ(output.substr(0, Banner.size() + c.line.size()), Banner + c.line)
-        << c.arguments[1];
+    EXPECT_EQ(output.substr(0, Banner.size() + c.line.size()), Banner + c.line) << c.arguments[1];
     EXPECT_EQ(exitValue, 1);
   }
 }

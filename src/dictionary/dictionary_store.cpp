@@ -13,8 +13,9 @@ int OpenDictionary(TokenDictionary& dictionary, const char* path, DictionaryStor
   const int loaded = pathTaken ? store.Load(dictionary, out) : 0;
   out.PrintText("Dictionary Loaded.\n");
   dictionary.loaded = true;
-  dictionary.loadedInPart = dictionary.loadOverflowReported ||
-                            (pathTaken && loaded != 1 && store.StatusOf(path) != PathStatus::Missing);
+  dictionary.loadedInPart =
+      dictionary.loadOverflowReported ||
+      (pathTaken && loaded != 1 && store.StatusOf(path) != PathStatus::Missing);
   return loaded;
 }
 

@@ -12,7 +12,7 @@ namespace brenwick {
 inline int32_t AddSaturating(int32_t count, int32_t added) {
   const int64_t sum = int64_t{count} + added;
   return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace brenwick

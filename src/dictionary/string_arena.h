@@ -29,7 +29,7 @@ class StringArena {
 
  private:
   static constexpr size_t BlockSize = LargeBlockBytes;
-  std::vector<char*> blocks_;                     // from AllocateLarge, BlockSize bytes each
+  std::vector<char*> blocks_;                       // from AllocateLarge, BlockSize bytes each
   std::vector<std::unique_ptr<char[]>> ownBlocks_;  // texts too long to share a block
   char* next_ = nullptr;
   size_t room_ = 0;

@@ -22,9 +22,9 @@ void TokenPrefetcher::Before(int32_t i) {
 
 void TokenPrefetcher::Stage(int32_t ahead, int stage) {
   if (ahead < 0 || ahead >= count_) return;
-  const int32_t slot = IndexPrefetch(dictionary_.indexRoot,
-                                     message_.tokens[static_cast<size_t>(ahead)].Hash(),
-                                     static_cast<PrefetchStage>(stage));
+  const int32_t slot =
+      IndexPrefetch(dictionary_.indexRoot, message_.tokens[static_cast<size_t>(ahead)].Hash(),
+                    static_cast<PrefetchStage>(stage));
   if (slot >= 0 && slot < DictionaryCapacity) {
     __builtin_prefetch(&dictionary_.entries[static_cast<size_t>(slot)]);
   }

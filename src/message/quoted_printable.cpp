@@ -22,8 +22,7 @@ int DecodeQuotedPrintable(const char* input, char* output, int32_t outputSize) {
   char* const last = output + (outputSize - 1);
   while (*input != '\0' && out < last) {
     // The bytes up to the next "=" are copied as they are, at once.
-    const size_t run =
-        std::min(std::strcspn(input, "="), static_cast<size_t>(last - out));
+    const size_t run = std::min(std::strcspn(input, "="), static_cast<size_t>(last - out));
     std::memcpy(out, input, run);
     out += run;
     input += run;

@@ -9,10 +9,10 @@
 #include "operations/operation_context.h"
 #include "operations/scoring.h"
 #include "operations/training.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "test_support/manual_clock.h"
-#include "platform/file_system.h"
 #include "test_support/memory_dictionary_store.h"
 
 namespace brenwick {

@@ -19,6 +19,5 @@ TEST(EventLog, TheSystemAcceptsAnEntryOfEachType) {
   }
 }
 
-
 }  // namespace
 }  // namespace brenwick

@@ -40,14 +40,14 @@ TEST(PugixmlDomText, MarksWhatTheCodePageLacks) {
     std::string ansi;
   };
   const Case cases[] = {
-      {"\xE4\xB8\xAD", "?"},       // U+4E2D
-      {"\xC4\x80", "?"},           // U+0100: no best fit off Windows
-      {"\xF0\x9F\x98\x80", "??"},  // U+1F600: two UTF-16 units
-      {"\xC2\x85", "\x85"},        // a C1 control keeps its own byte
-      {"\xEF\xBF\xBD", "?"},       // U+FFFD
+      {"\xE4\xB8\xAD", "?"},        // U+4E2D
+      {"\xC4\x80", "?"},            // U+0100: no best fit off Windows
+      {"\xF0\x9F\x98\x80", "??"},   // U+1F600: two UTF-16 units
+      {"\xC2\x85", "\x85"},         // a C1 control keeps its own byte
+      {"\xEF\xBF\xBD", "?"},        // U+FFFD
       {"bad\xFF\xC3(", "bad?\?("},  // not UTF-8: a mark per byte
-      {"\xE2\x82", "??"},          // cut short
-      {"\xED\xA0\x80", "???"},     // a surrogate is not UTF-8
+      {"\xE2\x82", "??"},           // cut short
+      {"\xED\xA0\x80", "???"},      // a surrogate is not UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(AnsiOf(c.utf8), c.ansi) << c.utf8;
 }

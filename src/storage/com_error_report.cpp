@@ -50,7 +50,8 @@ void PrintComErrorReport(const DomError& error, OutputSink& out) {
   out.Print("Code = %08lx\n", static_cast<unsigned long>(static_cast<uint32_t>(error.code)));
   out.Print("Code meaning = %s\n", error.meaning->c_str());
   out.Print("Source = %s\n", error.source ? error.source->c_str() : MissingText);
-  out.Print("Error Description = %s\n", error.description ? error.description->c_str() : MissingText);
+  out.Print("Error Description = %s\n",
+            error.description ? error.description->c_str() : MissingText);
 }
 
 }  // namespace brenwick

@@ -31,8 +31,7 @@ class FileDictionaryStore : public DictionaryStore {
   // on the first XML load or save, as none other needs it) and report to
   // eventLog; load times are read from clock; files are reached through
   // files. All four must outlive the store.
-  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock,
-                      FileSystem& files)
+  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock, FileSystem& files)
       : registry_(registry), eventLog_(eventLog), clock_(clock), files_(files) {}
 
   // The load the dictionary's path selects: the XML file, the text file, or

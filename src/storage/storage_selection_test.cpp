@@ -7,8 +7,8 @@
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
-#include "platform/file_system.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "storage/xml_parser_version.h"

@@ -22,9 +22,9 @@ struct XmlDocumentService;
 inline constexpr int32_t LoadedTokenSize = 31;
 
 // Writes the in-use tokens longer than 2 bytes, in slot order, to the
-// dictionary's path in a document the service makes, replacing the file only when the new one is complete.
-// Returns 1 when written; 0 when no document could be made or the file could
-// not be written (reported), the file then left as it was.
+// dictionary's path in a document the service makes, replacing the file only when the new one is
+// complete. Returns 1 when written; 0 when no document could be made or the file could not be
+// written (reported), the file then left as it was.
 int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
                       OutputSink& out);
 

@@ -13,8 +13,8 @@
 
 #include "dictionary/token_dictionary.h"
 #include "message/parsed_message.h"
-#include "platform/file_system.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/xml_dom.h"
 #include "settings/filter_settings.h"

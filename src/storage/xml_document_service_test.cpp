@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_system.h"
 #include "platform/error_text.h"
 #include "platform/event_log.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/xml_dom.h"
 #include "storage/com_error_report.h"
@@ -124,7 +124,8 @@ TEST_F(XmlDocumentServiceTest, LoadReturnsTheRootElementWhateverItsName) {
   const testing_support::ScratchFolder folder;
   const std::string path = folder.Path("root.xml");
   testing_support::WriteBytes(path, "<anything><E/></anything>");
-  const DomDocument document = CreateDomDocument({3, events_, files_}, XmlLibraryFailureText, console_);
+  const DomDocument document =
+      CreateDomDocument({3, events_, files_}, XmlLibraryFailureText, console_);
   const DomNode root = LoadDomDocument(document, path.c_str(), console_);
   ASSERT_TRUE(root);
   EXPECT_TRUE(root.SelectSingleNode("E"));
