@@ -8,20 +8,24 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 
 namespace brenwick::testing_support {
 
 // A folder of its own for the running test, emptied before and removed after.
-// Named after the test and numbered, so that one test may make several.
+// Named after the test and numbered, so that one test may make several, and
+// marked with a number drawn once per process, so that two runs of the tests
+// on one machine (two build folders, say) never share a folder.
 class ScratchFolder {
  public:
   ScratchFolder() {
     static int made = 0;
+    static const std::string run = std::to_string(std::random_device{}());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("brenwick-") + info->test_suite_name() + "-" + info->name() +
-                       "-" + std::to_string(++made);
+                       "-" + run + "-" + std::to_string(++made);
     for (char& c : name) {
       if (c == '/') c = '-';
     }
