@@ -6,7 +6,8 @@
 # their install() rules.
 
 if(WIN32)
-  # The zip holds brenwick.exe, brenwick-tune.exe and README.txt at its top level.
+  # The zip holds brenwick.exe, brenwick-tune.exe, README.txt and LICENSE.txt
+  # at its top level.
   set(BRENWICK_INSTALL_BINDIR ".")
 else()
   include(GNUInstallDirs)
@@ -33,10 +34,13 @@ if(WIN32)
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_FILE_NAME "brenwick-${PROJECT_VERSION}-windows-x64")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  # Windows servers open it in Notepad: CR LF line ends.
+  # Windows servers open them in Notepad: CR LF line ends.
   configure_file("${PROJECT_SOURCE_DIR}/docs/windows/README.txt"
                  "${PROJECT_BINARY_DIR}/package/README.txt" @ONLY NEWLINE_STYLE CRLF)
-  install(FILES "${PROJECT_BINARY_DIR}/package/README.txt" DESTINATION ".")
+  configure_file("${PROJECT_SOURCE_DIR}/LICENSE"
+                 "${PROJECT_BINARY_DIR}/package/LICENSE.txt" @ONLY NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/package/README.txt"
+                "${PROJECT_BINARY_DIR}/package/LICENSE.txt" DESTINATION ".")
 else()
   set(CPACK_GENERATOR "DEB")
   set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
@@ -73,6 +77,8 @@ settings on systems without a Windows registry.")
     set(output "${stagedDocs}/${name}.gz")
     add_custom_command(
       OUTPUT "${output}"
+      # Ninja makes an output's folder itself, Makefiles do not.
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${stagedDocs}"
       COMMAND gzip -9nc "${PROJECT_SOURCE_DIR}/${source}" > "${output}"
       DEPENDS "${PROJECT_SOURCE_DIR}/${source}"
       COMMENT "Compressing ${source}"
@@ -86,6 +92,9 @@ settings on systems without a Windows registry.")
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES "${stagedDocs}/changelog.Debian.gz" "${PROJECT_SOURCE_DIR}/docs/debian/copyright"
           DESTINATION "${docDir}")
+  # lintian's verdicts that do not apply to this package, with the reasons.
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/lintian-overrides"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME brenwick)
 endif()
 
 include(CPack)
