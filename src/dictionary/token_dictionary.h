@@ -23,10 +23,14 @@ class OutputSink;
 struct MessageToken;
 struct ParsedMessage;
 
+// The classes of addMode (and of a message's token list).
+inline constexpr int32_t SpamClass = 0;
+inline constexpr int32_t HamClass = 1;
+
 struct TokenDictionary {
   EntryTable entries;
   int32_t slotsUsed = 0;
-  // The class training adds to: 0 spam, 1 ham.
+  // The class training adds to: SpamClass or HamClass.
   int32_t addMode = 0;
   // The file the dictionary is loaded from and saved to; its name picks the format.
   char path[PathSize] = {};

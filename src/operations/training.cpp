@@ -23,9 +23,6 @@
 namespace brenwick {
 namespace {
 
-constexpr int32_t SpamClass = 0;
-constexpr int32_t HamClass = 1;
-
 // One side of the walk: a folder, its enumeration and what it added.
 struct FolderSide {
   const char* folder;

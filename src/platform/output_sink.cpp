@@ -39,6 +39,15 @@ void OutputSink::PrintFormatted(const char* format, va_list args) {
   if (AppendFormatted(text, format, args)) PrintText(text);
 }
 
+std::string FormatText(const char* format, ...) {
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  AppendFormatted(text, format, args);
+  va_end(args);
+  return text;
+}
+
 std::string StringSink::Take() {
   std::string taken;
   taken.swap(text_);

@@ -35,6 +35,10 @@ class OutputSink {
   virtual void PrintFormatted(const char* format, va_list args);
 };
 
+// printf-style formatting into a string (the figures of a report or a
+// chart), with the formats checked as Print's are.
+std::string FormatText(const char* format, ...) BRENWICK_PRINTF(1, 2);
+
 // Keeps everything written, in order.
 class StringSink : public OutputSink {
  public:

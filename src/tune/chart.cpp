@@ -135,12 +135,6 @@ class Svg {
   StringSink out_;
 };
 
-std::string Figure(const char* format, double value) {
-  StringSink text;
-  text.Print(format, value);
-  return text.Take();
-}
-
 const char* MethodName(int32_t calculationMode) {
   switch (MethodOfMode(calculationMode)) {
     case CombinationMethod::Extremes:
@@ -190,7 +184,7 @@ void DrawHistogram(Svg& svg, double panelLeft, const char* id, const std::string
   for (double tick = 0; tick <= countTop; tick = tick == 0 ? 1 : tick * 10) {
     const double y = frame.bottom - CountHeight(static_cast<size_t>(tick), countTop);
     svg.Line(frame.left, y, frame.right, y, GridColour);
-    svg.Text(frame.left - 6, y + 4, "end", 10, Figure("%.0f", tick));
+    svg.Text(frame.left - 6, y + 4, "end", 10, FormatText("%.0f", tick));
   }
   const double slot = frame.Width() / VerifyBandCount;
   for (int32_t band = 0; band < VerifyBandCount; ++band) {
@@ -209,7 +203,7 @@ void DrawHistogram(Svg& svg, double panelLeft, const char* id, const std::string
     const double x = frame.left + slot * edge;
     svg.Line(x, frame.bottom, x, frame.bottom + 4, AxisColour);
     svg.Text(x, frame.bottom + 15, "middle", 10,
-             Figure("%.0f", static_cast<double>(edge * MaximumPercentage / VerifyBandCount)));
+             FormatText("%.0f", static_cast<double>(edge * MaximumPercentage / VerifyBandCount)));
   }
   svg.Line(frame.left, frame.bottom, frame.right, frame.bottom, AxisColour);
   svg.Line(frame.left, frame.top, frame.left, frame.bottom, AxisColour);

@@ -25,9 +25,6 @@
 namespace brenwick {
 namespace {
 
-constexpr int32_t SpamClass = 0;
-constexpr int32_t HamClass = 1;
-
 // One piece of work: a fold under one HTML setting.
 struct FoldTask {
   int32_t fold;
@@ -121,9 +118,9 @@ class FoldWorker {
     std::vector<size_t> spam;
     std::vector<size_t> ham;
     for (size_t i = 0; i < mail_.items.size(); ++i) {
-      const bool isSpam = i < mail_.spamCount;
-      const size_t position = isSpam ? i : i - mail_.spamCount;
-      if (FoldOf(position, setup_.folds) != task.fold) (isSpam ? spam : ham).push_back(i);
+      if (FoldOf(mail_.PositionInFolder(i), setup_.folds) != task.fold) {
+        (mail_.IsSpam(i) ? spam : ham).push_back(i);
+      }
     }
     bool read = true;
     auto fetch = [&](const std::vector<size_t>& items, size_t& next, int32_t addMode) {
@@ -169,8 +166,8 @@ class FoldWorker {
     std::array<const TokenEntry*, MessageTokenCapacity> entries;
     std::array<TokenEvidence, MessageTokenCapacity> evidence;
     for (size_t i = 0; i < mail_.items.size(); ++i) {
-      const bool isSpam = i < mail_.spamCount;
-      const size_t position = isSpam ? i : i - mail_.spamCount;
+      const bool isSpam = mail_.IsSpam(i);
+      const size_t position = mail_.PositionInFolder(i);
       if (FoldOf(position, setup_.folds) != task.fold) continue;
       Tokenized(task).scoring.Restore(i, HamClass, message);
       const auto count = static_cast<size_t>(message.tokenCount);

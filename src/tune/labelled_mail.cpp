@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
@@ -107,7 +108,7 @@ bool ReadLabelledMail(FileSystem& files, const char* spamFolder, const char* ham
       ParsedMessage& message = messages[strip];
       TokenizedMail& tokenized = mail.tokenized[strip];
       message.tokenCount = 0;
-      message.tokenClass = spam ? 0 : 1;
+      message.tokenClass = spam ? SpamClass : HamClass;
       WordGrouping grouping = SettledTrainingGrouping;
       TokenizeForTraining(message, grouping);
       tokenized.training.Append(message);

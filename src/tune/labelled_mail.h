@@ -63,6 +63,9 @@ struct LabelledMail {
   // [stripHtml]: filled for the settings asked for, empty otherwise.
   TokenizedMail tokenized[2];
   size_t HamCount() const { return items.size() - spamCount; }
+  // Whether item i is spam, and its place in its own folder's order.
+  bool IsSpam(size_t i) const { return i < spamCount; }
+  size_t PositionInFolder(size_t i) const { return IsSpam(i) ? i : i - spamCount; }
 };
 
 // Lists the message files of folder in the order training reads them into

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fixed_text.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "settings/registry_access.h"
@@ -22,8 +23,6 @@ constexpr size_t SignificanceTextSize = 512;
 // The bands' span in whole percentage points; the top band takes in 100.
 constexpr int32_t MaximumPercentage = 100;
 constexpr int32_t BandWidth = MaximumPercentage / VerifyBandCount;
-// Room for one formatted figure.
-constexpr size_t FigureSize = 64;
 
 // The ranked table, every column right-aligned; 99 columns wide. The header's
 // first line spans the catches and the threshold.
@@ -41,25 +40,14 @@ constexpr const char* BandSetTitleFormat = "  %22s";
 constexpr const char* BandHeaderFormat = "  %11s%11s";
 constexpr const char* BandCountsFormat = "  %11zu%11zu";
 
-// A figure through a "%" format, so that no locale can change it.
-template <typename... Values>
-std::string Formatted(const char* format, Values... values) {
-  char text[FigureSize];
-  std::snprintf(text, sizeof text, format, values...);
-  return text;
-}
-
-// A spam percentage as the result text writes it.
-std::string PercentageText(double percentage) { return Formatted("%.6f", percentage); }
-
 std::string CaughtText(const Catch& result) {
-  return Formatted("%.2f%%", 100.0 * result.caughtShare);
+  return FormatText("%.2f%%", 100.0 * result.caughtShare);
 }
 
 // The label of a band of BandOf: "0-9%" ... "90-100%".
 std::string BandText(int32_t band) {
   const int32_t top = band + 1 == VerifyBandCount ? MaximumPercentage : (band + 1) * BandWidth - 1;
-  return Formatted("%d-%d%%", band * BandWidth, top);
+  return FormatText("%d-%d%%", band * BandWidth, top);
 }
 
 void PrintHeading(OutputSink& out, const std::vector<Candidate>& candidates,
@@ -88,7 +76,7 @@ void PrintRankedTable(OutputSink& out, const std::vector<Candidate>& candidates,
               SignificanceText(candidate.purgeSignificance).c_str(), candidate.processHtml,
               CaughtText(measured.standard[0]).c_str(), CaughtText(measured.standard[1]).c_str(),
               CaughtText(measured.standard[2]).c_str(), CaughtText(measured.atLimit).c_str(),
-              PercentageText(measured.atLimit.threshold).c_str(), measured.areaUnderCurve);
+              FixedText(measured.atLimit.threshold).c_str(), measured.areaUnderCurve);
   }
   if (currentShown) out.Print("%s the registry's current settings\n", CurrentMark);
 }
@@ -110,8 +98,8 @@ void PrintBands(OutputSink& out, const std::vector<Candidate>& candidates,
     // the current ones.
     const bool current = candidates[ranking[rank]].current;
     const std::string title = rank == 0
-                                  ? Formatted("Recommended (rank 1)%s", current ? CurrentMark : "")
-                                  : Formatted("Current (rank %zu)", rank + 1);
+                                  ? FormatText("Recommended (rank 1)%s", current ? CurrentMark : "")
+                                  : FormatText("Current (rank %zu)", rank + 1);
     out.Print(BandSetTitleFormat, title.c_str());
   }
   out.PrintText("\n");
@@ -153,17 +141,17 @@ void PrintRecommendation(OutputSink& out, const Candidate& candidate,
   }
   const Catch& result = measured.atLimit;
   out.Print("Mark as spam at or above %s%%. On the held-out mail that catches %zu of %zu spam\n",
-            PercentageText(result.threshold).c_str(), result.spamCaught, measured.spamCount);
+            FixedText(result.threshold).c_str(), result.spamCaught, measured.spamCount);
   out.Print("(%s) and loses %zu of %zu ham (%s; the limit is %s).\n", CaughtText(result).c_str(),
             result.hamLost, measured.hamCount,
-            Formatted("%.2f%%", 100.0 * ShareOf(result.hamLost, measured.hamCount)).c_str(),
+            FormatText("%.2f%%", 100.0 * ShareOf(result.hamLost, measured.hamCount)).c_str(),
             PercentText(facts.maxHamLoss).c_str());
 }
 
 }  // namespace
 
 std::string PercentText(double share) {
-  std::string text = Formatted("%.3f", 100.0 * share);
+  std::string text = FormatText("%.3f", 100.0 * share);
   if (text.find('.') != std::string::npos) {
     text.erase(text.find_last_not_of('0') + 1);
     if (text.back() == '.') text.pop_back();
