@@ -23,7 +23,8 @@ class CommandRun {
   CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
         store_(environment.registry, eventLog_, clock_, environment.files),
-        context_{store_, settings, clock_, environment.out, environment.files} {}
+        context_{store_,          settings,          clock_,
+                 environment.out, environment.files, environment.readAhead} {}
   CommandRun(const CommandRun&) = delete;
   CommandRun& operator=(const CommandRun&) = delete;
 

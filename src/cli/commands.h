@@ -3,6 +3,8 @@
 // run; it prints its first line and hands the work to its operation.
 #pragma once
 
+#include "operations/operation_context.h"
+
 namespace brenwick {
 
 class FileSystem;
@@ -18,6 +20,8 @@ struct CommandEnvironment {
   OutputSink& out;
   // Where files and folders are reached.
   FileSystem& files;
+  // Whether the walks read messages ahead on a second thread.
+  ReadAhead readAhead = ReadAhead::Off;
 };
 
 using CommandHandler = void (*)(char** argv, const CommandEnvironment& environment);

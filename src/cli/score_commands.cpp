@@ -25,8 +25,10 @@ void RunVerifyCommand(char** argv, const CommandEnvironment& environment) {
   settings.calculationMode = ReadCalculationMode(environment.registry);
   CommandRun run(environment, settings);
   const OperationContext& context = run.Context();
+  // The folder's messages are read while the dictionary loads.
+  WalkPlan plan = PlanVerify(argv[3], context);
   OpenDictionary(run.Dictionary(), argv[2], context.store, context.out);
-  VerifyFolder(run.Dictionary(), argv[3], context);
+  VerifyFolder(run.Dictionary(), plan, context);
   CloseDictionary(run.Dictionary(), context.ForDictionary());
 }
 

@@ -35,9 +35,13 @@ std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(FileSystem& files, const ch
 
 bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out) {
   if (JoinPath(path, PathSize, folder, entry.name.c_str())) return true;
-  out.Print("Message path too long (more than %ld characters), skipped: %s\n",
-            static_cast<long>(PathSize - 1), entry.name.c_str());
+  ReportPathTooLong(entry.name, out);
   return false;
+}
+
+void ReportPathTooLong(const std::string& name, OutputSink& out) {
+  out.Print("Message path too long (more than %ld characters), skipped: %s\n",
+            static_cast<long>(PathSize - 1), name.c_str());
 }
 
 }  // namespace brenwick

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/directory.h"
 
@@ -29,5 +30,8 @@ std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(FileSystem& files, const ch
 // Builds the path of an entry of folder into path (a path buffer). A path that
 // does not fit is reported with a line of its own, and the entry is skipped.
 bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out);
+
+// The line of an entry whose path does not fit a path buffer.
+void ReportPathTooLong(const std::string& name, OutputSink& out);
 
 }  // namespace brenwick

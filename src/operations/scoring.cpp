@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "classifier/score_combination.h"
 #include "classifier/score_result.h"
@@ -18,7 +19,9 @@
 #include "message/token_list.h"
 #include "message/tokenizer.h"
 #include "operations/folder_walk.h"
+#include "operations/message_read_ahead.h"
 #include "operations/operation_context.h"
+#include "operations/walk_plan.h"
 #include "platform/clock.h"
 #include "platform/fixed_text.h"
 #include "platform/output_sink.h"
@@ -66,6 +69,14 @@ void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMes
   PrintMethodLine(method, score.score, context.out);
 }
 
+// Tokenizes and scores a message that was read into score.
+void ScoreReadMessage(TokenDictionary& dictionary, ParsedMessage& message,
+                      const OperationContext& context, ScoreResult& score) {
+  score.wordCount += TokenizeForScoring(message, dictionary.grouping);
+  if (dictionary.loaded) CalculateSpamProbability(dictionary, message, context, score);
+  ReleaseTokenList(message);
+}
+
 // Reads, tokenizes and scores the message at path into score. False when the
 // file cannot be read (or its path is too long, which is said).
 bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
@@ -77,10 +88,7 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
   }
   std::strcpy(message.path, path);
   if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
-
-  score.wordCount += TokenizeForScoring(message, dictionary.grouping);
-  if (dictionary.loaded) CalculateSpamProbability(dictionary, message, context, score);
-  ReleaseTokenList(message);
+  ScoreReadMessage(dictionary, message, context, score);
   return true;
 }
 
@@ -118,33 +126,50 @@ int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result, si
   return ScoreMessage(dictionary, *message, path, result, resultSize, context);
 }
 
-int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
-                     const OperationContext& context) {
+WalkPlan PlanVerify(const char* folder, const OperationContext& context) {
+  WalkPlan plan;
+  StringSink said;
+  DirectoryEntry entry;
+  std::unique_ptr<DirectoryEnumeration> enumeration =
+      OpenFolderWalk(context.files, folder, entry, said);
+  plan.listingOutput = said.Take();
+  if (!enumeration) return plan;
+  plan.listed = true;
+  std::vector<std::string> paths;
+  do {
+    if (IsMessageEntry(entry)) PlanEntry(plan, paths, folder, entry, 0);
+  } while (enumeration->Next(entry));
+  plan.reads = std::make_unique<MessageReadAhead>(
+      std::move(paths), context.settings.processHtml == 1, context.files, context.readAhead);
+  return plan;
+}
+
+int32_t VerifyFolder(TokenDictionary& dictionary, WalkPlan& plan, const OperationContext& context) {
   OutputSink& out = context.out;
   int32_t bands[VerifyBandCount] = {};
   const int64_t start = context.clock.Milliseconds();
-  DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration =
-      OpenFolderWalk(context.files, folder, entry, out);
-  if (!enumeration) return 0;
+  out.PrintText(plan.listingOutput);
+  if (!plan.listed) return 0;
 
-  auto message = std::make_unique<ParsedMessage>();
-  char path[PathSize];
   int32_t verified = 0;
-  do {
-    if (!IsMessageEntry(entry) || !EntryPath(path, folder, entry, out)) continue;
+  for (const PlannedStep& step : plan.steps) {
+    if (step.kind == PlannedStep::Kind::PathTooLong) {
+      ReportPathTooLong(step.name, out);
+      continue;
+    }
     ++verified;
-    out.Print("%s: ", entry.name.c_str());
+    out.Print("%s: ", step.name.c_str());
     // The band comes from the spam percentage as the result text gives it
     // (its sixth decimal rounded); a file that could not be read has none:
     // it counts as verified but in no band.
+    ReadSlot& slot = plan.reads->Next();
+    if (!slot.read) continue;
     ScoreResult score;
-    if (ScoreFigures(dictionary, *message, path, context, score)) {
-      const int32_t band = BandOf(SpamPercentage(score.score));
-      if (band >= 0) ++bands[band];
-    }
-  } while (enumeration->Next(entry));
-  enumeration.reset();
+    ScoreReadMessage(dictionary, slot.message, context, score);
+    const int32_t band = BandOf(SpamPercentage(score.score));
+    if (band >= 0) ++bands[band];
+  }
+  plan.reads.reset();
 
   out.PrintText("Results: \r\n");
   for (int32_t band = 0; band < VerifyBandCount; ++band) {
@@ -156,6 +181,12 @@ int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
   out.Print("Verified: %ld files\n", static_cast<long>(verified));
   out.Print("Dictionary Size: %ld tokens\n", static_cast<long>(dictionary.slotsUsed));
   return verified;
+}
+
+int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
+                     const OperationContext& context) {
+  WalkPlan plan = PlanVerify(folder, context);
+  return VerifyFolder(dictionary, plan, context);
 }
 
 const char* GetTagValue(const char* text, const char* openTag, const char* closeTag, char* out,

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "operations/walk_plan.h"
+
 namespace brenwick {
 
 struct OperationContext;
@@ -40,9 +42,16 @@ int ScoreMessage(TokenDictionary& dictionary, const char* path, char* result, si
 int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
                  char* result, size_t resultSize, const OperationContext& context);
 
-// Scores every message file of folder, printing one line per file, the ten
+// Lists folder for a verify; its messages start being read (ahead, when the
+// context says so), so that they are read while the dictionary loads.
+WalkPlan PlanVerify(const char* folder, const OperationContext& context);
+
+// Scores every message file of the plan, printing one line per file, the ten
 // bands and the summary. Returns the number of files verified (0 when the
 // folder cannot be enumerated, with nothing printed).
+int32_t VerifyFolder(TokenDictionary& dictionary, WalkPlan& plan, const OperationContext& context);
+
+// PlanVerify and VerifyFolder in one.
 int32_t VerifyFolder(TokenDictionary& dictionary, const char* folder,
                      const OperationContext& context);
 

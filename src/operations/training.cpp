@@ -1,6 +1,8 @@
 #include "operations/training.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/purge.h"
@@ -12,8 +14,10 @@
 #include "message/tokenizer.h"
 #include "operations/dictionary_update.h"
 #include "operations/folder_walk.h"
+#include "operations/message_read_ahead.h"
 #include "operations/operation_context.h"
 #include "operations/proportional_walk.h"
+#include "operations/walk_plan.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
@@ -23,43 +27,42 @@
 namespace brenwick {
 namespace {
 
-// One side of the walk: a folder, its enumeration and what it added.
-struct FolderSide {
+// One side of the walk while it is planned: a folder, its enumeration and
+// the class of its messages.
+struct PlannedSide {
   const char* folder;
   int32_t addMode;
   std::unique_ptr<DirectoryEnumeration> enumeration;
-  int32_t added = 0;
 };
 
-// Reads one message file into the dictionary in the class of addMode.
-// Returns whether the message was read (and counted).
-bool TrainFile(TokenDictionary& dictionary, ParsedMessage& message, const FolderSide& side,
-               const DirectoryEntry& entry, const OperationContext& context) {
-  if (!EntryPath(message.path, side.folder, entry, context.out)) return false;
-  message.tokenCount = 0;
-  message.tokenClass = dictionary.addMode;
-  SystemError failure;
-  if (ReadMessage(message, context.settings.processHtml == 1, context.files, &failure) == 0) {
+// Fetches the side's next entry for the plan and plans it when it is a
+// message.
+WalkStep PlanNextEntry(WalkPlan& plan, std::vector<std::string>& paths, PlannedSide& side) {
+  DirectoryEntry entry;
+  plan.finalAddMode = side.addMode;
+  if (!side.enumeration->Next(entry)) return WalkStep::End;
+  if (!IsMessageEntry(entry)) return WalkStep::PassedOver;
+  PlanEntry(plan, paths, side.folder, entry, side.addMode);
+  return WalkStep::Taken;
+}
+
+// Trains the message of the read-ahead's next slot into the dictionary in
+// the class of addMode. Returns whether the message was read (and counted).
+bool TrainNextMessage(TokenDictionary& dictionary, MessageReadAhead& reads,
+                      const OperationContext& context) {
+  ReadSlot& slot = reads.Next();
+  ParsedMessage& message = slot.message;
+  if (!slot.read) {
     // The message is not trained, neither whole nor in part.
-    context.out.Print("Message not read, skipped: %s (%s)\n", message.path, failure.text.c_str());
+    context.out.Print("Message not read, skipped: %s (%s)\n", message.path,
+                      slot.failure.text.c_str());
     return false;
   }
+  message.tokenClass = dictionary.addMode;
   TokenizeForTraining(message, dictionary.grouping);
   AddTrainedMessage(dictionary, message, context.ForDictionary());
   ReleaseTokenList(message);
   return true;
-}
-
-// Fetches the side's next entry for the walk and trains it when it is a
-// message.
-WalkStep TrainNextEntry(TokenDictionary& dictionary, ParsedMessage& message, FolderSide& side,
-                        const OperationContext& context) {
-  DirectoryEntry entry;
-  dictionary.addMode = side.addMode;
-  if (!side.enumeration->Next(entry)) return WalkStep::End;
-  if (!IsMessageEntry(entry)) return WalkStep::PassedOver;
-  if (TrainFile(dictionary, message, side, entry, context)) ++side.added;
-  return WalkStep::Taken;
 }
 
 }  // namespace
@@ -88,36 +91,65 @@ int32_t CountFolderEntries(FileSystem& files, const char* folder) {
   return count;
 }
 
-int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
-                     const OperationContext& context) {
-  OutputSink& out = context.out;
-  dictionary.cleanseCount = 0;
-  FolderSide spam{spamFolder, SpamClass, nullptr};
-  FolderSide ham{hamFolder, HamClass, nullptr};
+WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
+                      const OperationContext& context) {
+  WalkPlan plan;
+  StringSink said;
+  PlannedSide spam{spamFolder, SpamClass, nullptr};
+  PlannedSide ham{hamFolder, HamClass, nullptr};
   // The first entry of each enumeration is the folder's own "." and is
   // passed over unseen.
   DirectoryEntry first;
   const int32_t spamTotal = CountFolderEntries(context.files, spamFolder);
-  spam.enumeration = OpenFolderWalk(context.files, spamFolder, first, out);
-  if (!spam.enumeration) {
-    out.PrintText("\n");
-    return 1;
+  spam.enumeration = OpenFolderWalk(context.files, spamFolder, first, said);
+  if (spam.enumeration) {
+    const int32_t hamTotal = CountFolderEntries(context.files, hamFolder);
+    ham.enumeration = OpenFolderWalk(context.files, hamFolder, first, said);
+    if (ham.enumeration) {
+      plan.listed = true;
+      std::vector<std::string> paths;
+      WalkProportionally(
+          spamTotal, hamTotal, [&] { return PlanNextEntry(plan, paths, spam); },
+          [&] { return PlanNextEntry(plan, paths, ham); },
+          [&] {
+            plan.steps.push_back({PlannedStep::Kind::PassEnd, 0, {}});
+          });
+      plan.reads = std::make_unique<MessageReadAhead>(
+          std::move(paths), context.settings.processHtml == 1, context.files, context.readAhead);
+    }
   }
-  const int32_t hamTotal = CountFolderEntries(context.files, hamFolder);
-  ham.enumeration = OpenFolderWalk(context.files, hamFolder, first, out);
-  if (!ham.enumeration) {
-    spam.enumeration.reset();
-    out.PrintText("\n");
-    return 1;
-  }
-  auto message = std::make_unique<ParsedMessage>();
-  WalkProportionally(
-      spamTotal, hamTotal, [&] { return TrainNextEntry(dictionary, *message, spam, context); },
-      [&] { return TrainNextEntry(dictionary, *message, ham, context); },
-      [&] { out.Print("Ham added=%d, Spam added=%d\n", ham.added, spam.added); });
+  plan.listingOutput = said.Take();
+  return plan;
+}
 
-  spam.enumeration.reset();
-  ham.enumeration.reset();
+int TrainFromFolders(TokenDictionary& dictionary, WalkPlan& plan, const OperationContext& context) {
+  OutputSink& out = context.out;
+  dictionary.cleanseCount = 0;
+  out.PrintText(plan.listingOutput);
+  if (!plan.listed) {
+    out.PrintText("\n");
+    return 1;
+  }
+  int32_t spamAdded = 0;
+  int32_t hamAdded = 0;
+  for (const PlannedStep& step : plan.steps) {
+    switch (step.kind) {
+      case PlannedStep::Kind::Message:
+        dictionary.addMode = step.addMode;
+        if (TrainNextMessage(dictionary, *plan.reads, context)) {
+          ++(step.addMode == SpamClass ? spamAdded : hamAdded);
+        }
+        break;
+      case PlannedStep::Kind::PathTooLong:
+        ReportPathTooLong(step.name, out);
+        break;
+      case PlannedStep::Kind::PassEnd:
+        out.Print("Ham added=%d, Spam added=%d\n", hamAdded, spamAdded);
+        break;
+    }
+  }
+  dictionary.addMode = plan.finalAddMode;
+  plan.reads.reset();
   out.PrintText("\n");
   return 1;
 }
@@ -131,7 +163,8 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
   dictionary.addMode = 0;
 
   const int64_t start = context.clock.Milliseconds();
-  TrainFromFolders(dictionary, spamFolder, hamFolder, context);
+  WalkPlan plan = PlanTraining(spamFolder, hamFolder, context);
+  TrainFromFolders(dictionary, plan, context);
   const int64_t end = context.clock.Milliseconds();
 
   PurgeDictionary(dictionary, context.settings, out);
@@ -149,9 +182,11 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
 int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
                     const char* dictionaryPath, const OperationContext& context) {
   dictionary.grouping = WordGrouping{1, 0};
+  // The messages are read while the dictionary loads.
+  WalkPlan plan = PlanTraining(spamFolder, hamFolder, context);
   // A refused file is not released either: in training mode that would save.
   if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge", context)) return 1;
-  TrainFromFolders(dictionary, spamFolder, hamFolder, context);
+  TrainFromFolders(dictionary, plan, context);
   SaveDictionary(dictionary, context.ForDictionary());
   ReleaseDictionary(dictionary, context.ForDictionary());
   return 1;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "operations/walk_plan.h"
+
 namespace brenwick {
 
 class FileSystem;
@@ -23,10 +25,14 @@ void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message
 // beginning with a full stop. 0 when the folder cannot be enumerated.
 int32_t CountFolderEntries(FileSystem& files, const char* folder);
 
-// The proportional walk over both folders, printing one progress line per
+// Lists both folders and decides the proportional walk over them; the
+// messages start being read (ahead, when the context says so).
+WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
+                      const OperationContext& context);
+
+// Walks the plan, training each message and printing one progress line per
 // pass. Returns 1.
-int TrainFromFolders(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
-                     const OperationContext& context);
+int TrainFromFolders(TokenDictionary& dictionary, WalkPlan& plan, const OperationContext& context);
 
 // Builds a new dictionary at dictionaryPath from the two folders, purges,
 // saves and releases it, and prints the summary. Returns 1.

@@ -1,0 +1,78 @@
+// Reading the messages of a walk in its order, on a second thread ahead of the
+// one that tokenizes and counts or scores them, so that waiting for files,
+// reading them and taking their MIME parts apart cost the walk little more
+// than the work of the second core.
+//
+// The walk decides its order before the first read (see the walk plans), so
+// the reader needs nothing from it but the paths. What a message is read into
+// does not depend on the dictionary or on earlier messages, so reading ahead
+// changes no byte of what the walk prints or counts; a file that cannot be read
+// is reported by the walk at its place in the order, from what the reader kept.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "message/parsed_message.h"
+#include "operations/operation_context.h"
+#include "platform/system_error.h"
+
+namespace brenwick {
+
+class FileSystem;
+
+// How many read messages wait at most. A slot holds a message's text, never
+// the file: however large the files, the queue holds ReadAheadSlots records
+// of a few dozen KiB.
+inline constexpr size_t ReadAheadSlots = 32;
+
+// One message of the walk as read.
+struct ReadSlot {
+  // path is set; the text is read (empty when the file could not be read) and
+  // the token list is empty.
+  ParsedMessage message;
+  bool read = false;
+  SystemError failure;  // why the file could not be read
+};
+
+class MessageReadAhead {
+ public:
+  // Reads the files at paths (each shorter than PathSize), in order,
+  // stripping HTML tags when stripHtml is set. With ReadAhead::On a thread
+  // starts reading at once; otherwise each file is read when it is asked for.
+  MessageReadAhead(std::vector<std::string> paths, bool stripHtml, FileSystem& files,
+                   ReadAhead mode);
+  // Stops the reader, which may be ahead of the walk, and waits for it.
+  ~MessageReadAhead();
+  MessageReadAhead(const MessageReadAhead&) = delete;
+  MessageReadAhead& operator=(const MessageReadAhead&) = delete;
+
+  // The next message in order. The caller may work on it (tokenize it) until
+  // the next call, which hands the slot back. Asked for more messages than
+  // there are paths, it gives an unread slot.
+  ReadSlot& Next();
+
+ private:
+  void ReadInto(ReadSlot& slot, const std::string& path) const;
+  void ReadAll();
+
+  const std::vector<std::string> paths_;
+  const bool stripHtml_;
+  FileSystem& files_;
+  std::vector<std::unique_ptr<ReadSlot>> slots_;
+  size_t handedOut_ = 0;  // messages given to the walk; only the walk's thread uses it
+
+  // Shared with the reader thread. A handover waits on the counter it needs
+  // to move; a store is the release of the slots it counts.
+  std::atomic<size_t> readCount_{0};  // messages read
+  std::atomic<size_t> released_{0};   // messages the walk is done with
+  std::atomic<bool> stopping_{false};
+
+  std::thread reader_;  // last: starts once everything above is built
+};
+
+}  // namespace brenwick

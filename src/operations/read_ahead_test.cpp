@@ -1,0 +1,172 @@
+// Reading messages ahead on a second thread changes nothing a walk prints or
+// keeps: the same runs with and without it give the same bytes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dictionary/token_dictionary.h"
+#include "message/parsed_message.h"
+#include "operations/message_read_ahead.h"
+#include "operations/operation_context.h"
+#include "operations/scoring.h"
+#include "operations/training.h"
+#include "platform/file_system.h"
+#include "platform/output_sink.h"
+#include "settings/filter_settings.h"
+#include "test_support/manual_clock.h"
+#include "test_support/memory_dictionary_store.h"
+#include "test_support/scratch_folder.h"
+
+namespace brenwick {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::ScratchFolder;
+using testing_support::WriteBytes;
+
+const std::string Messages = std::string(BRENWICK_E2E_FIXTURES) + "/score/messages";
+
+// The system's file system, except that a file whose name holds "unreadable"
+// cannot be opened. Keeps no state, so both threads may use it.
+class PartlyUnreadableFiles final : public FileSystem {
+ public:
+  std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
+                                             SystemError& error) override {
+    if (std::string(path).find("unreadable") != std::string::npos) {
+      error = {13, "refused"};
+      return nullptr;
+    }
+    return system_.OpenForReading(path, size, error);
+  }
+  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
+                                        bool& exists, SystemError& error) override {
+    return system_.CreateNew(path, model, exists, error);
+  }
+  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
+    return system_.RenameOver(from, to, error);
+  }
+  bool Remove(const std::string& path) override { return system_.Remove(path); }
+  PathStatus Status(const char* path) override { return system_.Status(path); }
+  std::string ResolveDestination(const char* path) override {
+    return system_.ResolveDestination(path);
+  }
+  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
+                                                      DirectoryEntry& first) override {
+    return system_.OpenDirectory(folder, first);
+  }
+
+ private:
+  SystemFileSystem system_;
+};
+
+// A fixture message whose subject gives way to the one put before it.
+std::string WithoutSubject(const std::string& name) {
+  std::string text = ReadBytes(Messages + "/" + name);
+  for (size_t at = text.find("Subject: "); at != std::string::npos;
+       at = text.find("Subject: ", at + 3)) {
+    text.insert(at, "X-");
+  }
+  return text;
+}
+
+// Folders of spam and ham with more messages than the read-ahead holds, each
+// a fixture message with a subject of its own, and an unreadable one in each.
+struct MailFolders {
+  MailFolders() {
+    const std::vector<std::string> bodies = {WithoutSubject("01-spam.eml"),
+                                             WithoutSubject("02-ham.eml"),
+                                             WithoutSubject("04-multipart.eml")};
+    std::filesystem::create_directories(scratch.Path("spam"));
+    std::filesystem::create_directories(scratch.Path("ham"));
+    for (size_t i = 0; i < 3 * ReadAheadSlots; ++i) {
+      const std::string own =
+          "Subject: number" + std::to_string(i) + " word" + std::to_string(i * 7 % 23) + "\n";
+      const std::string side = i % 3 == 0 ? "ham" : "spam";
+      WriteBytes(scratch.Path(side + "/m" + std::to_string(i) + ".eml"),
+                 own + bodies[i % bodies.size()]);
+    }
+    WriteBytes(scratch.Path("spam/m5-unreadable.eml"), "Subject: never read\n\nbody\n");
+    WriteBytes(scratch.Path("ham/m6-unreadable.eml"), "Subject: never read\n\nbody\n");
+  }
+  std::string Spam() const { return scratch.Path("spam"); }
+  std::string Ham() const { return scratch.Path("ham"); }
+
+  ScratchFolder scratch;
+};
+
+// One dictionary's runs, reading ahead or not.
+struct WalkRun {
+  explicit WalkRun(ReadAhead mode) : readAhead(mode) {}
+  OperationContext Context() { return {store, settings, clock, out, files, readAhead}; }
+
+  ReadAhead readAhead;
+  FilterSettings settings;
+  testing_support::MemoryDictionaryStore store;
+  testing_support::ManualClock clock;
+  PartlyUnreadableFiles files;
+  StringSink out;
+  std::unique_ptr<TokenDictionary> dictionary = std::make_unique<TokenDictionary>();
+};
+
+TEST(ReadAhead, CreateMergeAndVerifyGiveTheSameBytesWithAndWithoutIt) {
+  const MailFolders mail;
+  std::vector<std::unique_ptr<WalkRun>> runs;
+  for (ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
+    auto run = std::make_unique<WalkRun>(mode);
+    CreateDictionary(*run->dictionary, mail.Spam().c_str(), mail.Ham().c_str(), "d.txt",
+                     run->Context());
+    // Merged with the classes swapped, then the spam verified.
+    run->dictionary = std::make_unique<TokenDictionary>();
+    MergeDictionary(*run->dictionary, mail.Ham().c_str(), mail.Spam().c_str(), "d.txt",
+                    run->Context());
+    run->dictionary = std::make_unique<TokenDictionary>();
+    OpenDictionary(*run->dictionary, "d.txt", run->store, run->out);
+    VerifyFolder(*run->dictionary, mail.Spam().c_str(), run->Context());
+    runs.push_back(std::move(run));
+  }
+  const std::string& text = runs[0]->out.Text();
+  EXPECT_EQ(runs[1]->out.Text(), text);
+  EXPECT_EQ(runs[1]->store.Stored("d.txt")->entries, runs[0]->store.Stored("d.txt")->entries);
+  // The walks went past the read-ahead's capacity and met the unreadable
+  // files at their places.
+  EXPECT_NE(text.find("Files Parsed: " + std::to_string(3 * ReadAheadSlots) + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Message not read, skipped: " + mail.Spam()), std::string::npos);
+  EXPECT_NE(text.find("m5-unreadable.eml: m5.eml: "), std::string::npos) << text;
+}
+
+TEST(ReadAhead, GivesEachMessageInOrderAndStopsWhenTheWalkStops) {
+  const MailFolders mail;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < 2 * ReadAheadSlots; ++i) {
+    paths.push_back(
+        mail.scratch.Path((i % 3 == 0 ? "ham/m" : "spam/m") + std::to_string(i) + ".eml"));
+  }
+  paths.push_back(mail.scratch.Path("spam/missing.eml"));
+  SystemFileSystem files;
+  for (ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
+    MessageReadAhead reads(paths, false, files, mode);
+    for (size_t i = 0; i < 2 * ReadAheadSlots; ++i) {
+      ReadSlot& slot = reads.Next();
+      ASSERT_TRUE(slot.read) << i;
+      EXPECT_EQ(std::string(slot.message.path), paths[i]);
+      EXPECT_EQ(std::string(slot.message.messageText).rfind("number" + std::to_string(i) + " ", 0),
+                0u)
+          << i;
+    }
+    const ReadSlot& missing = reads.Next();
+    EXPECT_FALSE(missing.read);
+    EXPECT_NE(missing.failure.code, 0);
+    EXPECT_FALSE(reads.Next().read);
+  }
+  // A walk that stops early leaves the reader waiting for a free slot; it
+  // must end all the same.
+  MessageReadAhead stopped(paths, false, files, ReadAhead::On);
+  EXPECT_TRUE(stopped.Next().read);
+}
+
+}  // namespace
+}  // namespace brenwick
