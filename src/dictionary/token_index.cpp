@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -17,26 +18,50 @@ constexpr size_t InitialBuckets = 1024;
 constexpr std::string_view RootKey = "Z";
 
 constexpr std::string_view ElementPrefix = "Element: ";
-// Room for the line of a key as long as a loaded token can be; longer keys
-// go out in three writes.
-constexpr size_t ElementLineSize = 128;
 
-void PrintElement(OutputSink& out, const char* key, size_t length) {
-  // A root without key prints as the C runtime prints a null string.
-  const std::string_view text = key != nullptr ? std::string_view(key, length) : "(null)";
-  if (ElementPrefix.size() + text.size() + 1 > ElementLineSize) {
-    out.PrintText(ElementPrefix);
-    out.PrintText(text);
-    out.PrintText("\n");
-    return;
+// Gathers the release listing's lines and hands them to the sink in pieces of
+// up to 8 KB: the listing has a line for every token, and a write per line
+// would cost more than making the line, while a piece of a few hundred lines
+// still lets a watcher on a terminal see the listing move. What it holds goes
+// out at Flush.
+class ListingBuffer {
+ public:
+  explicit ListingBuffer(OutputSink& out) : out_(out) {}
+
+  // Adds "Element: " text "\n"; a root without key prints as the C runtime
+  // prints a null string.
+  void AddElement(const char* key, size_t length) {
+    const std::string_view text = key != nullptr ? std::string_view(key, length) : "(null)";
+    const size_t lineLength = ElementPrefix.size() + text.size() + 1;
+    if (lineLength > sizeof buffer_ - used_) {
+      Flush();
+      // Longer than the whole buffer: the line goes out in three writes.
+      if (lineLength > sizeof buffer_) {
+        out_.PrintText(ElementPrefix);
+        out_.PrintText(text);
+        out_.PrintText("\n");
+        return;
+      }
+    }
+    char* const line = buffer_ + used_;
+    // copy_n, not memcpy: the fixed prefix then costs two stores, where the
+    // fortified memcpy would be a call per line (the room is checked above).
+    std::copy_n(ElementPrefix.data(), ElementPrefix.size(), line);
+    std::memcpy(line + ElementPrefix.size(), text.data(), text.size());
+    line[lineLength - 1] = '\n';
+    used_ += lineLength;
   }
-  // One write per line: the listing has a line for every token.
-  char line[ElementLineSize];
-  std::memcpy(line, ElementPrefix.data(), ElementPrefix.size());
-  std::memcpy(line + ElementPrefix.size(), text.data(), text.size());
-  line[ElementPrefix.size() + text.size()] = '\n';
-  out.PrintText(std::string_view(line, ElementPrefix.size() + text.size() + 1));
-}
+
+  void Flush() {
+    if (used_ > 0) out_.PrintText(std::string_view(buffer_, used_));
+    used_ = 0;
+  }
+
+ private:
+  OutputSink& out_;
+  size_t used_ = 0;
+  char buffer_[8192];
+};
 
 // A keyed node as the release listing sorts it: the key's first eight bytes
 // packed big-endian into a number (zeros past a short key's end, which can put
@@ -51,27 +76,44 @@ struct SortKey {
 };
 using SortKeys = std::vector<SortKey, LargeAllocator<SortKey>>;
 
-constexpr int PrefixDigits = 8;  // bytes of the prefix, one radix pass each
-constexpr size_t DigitValues = 256;
+// The prefix is sorted in digits of 11 bits, the last one of 9: six passes
+// instead of eight byte-wide ones, with count tables that stay small.
+constexpr size_t PrefixDigits = 6;
+constexpr size_t DigitBits = 11;
+constexpr size_t DigitValues = size_t{1} << DigitBits;
 
-inline size_t Digit(uint64_t prefix, int digit) {
-  return static_cast<size_t>(prefix >> (8 * digit)) & (DigitValues - 1);
+inline size_t Digit(uint64_t prefix, size_t digit) {
+  return static_cast<size_t>(prefix >> (DigitBits * digit)) & (DigitValues - 1);
+}
+
+// The first eight bytes of key packed big-endian, zeros past a short key's end.
+uint64_t PackPrefix(const char* key, uint32_t length) {
+  uint64_t prefix = 0;
+  if (length >= sizeof prefix) {
+    std::memcpy(&prefix, key, sizeof prefix);
+    if constexpr (std::endian::native == std::endian::little) prefix = __builtin_bswap64(prefix);
+    return prefix;
+  }
+  for (uint32_t i = 0; i < length; ++i) {
+    prefix |= uint64_t{static_cast<unsigned char>(key[i])} << (8 * (sizeof prefix - 1 - i));
+  }
+  return prefix;
 }
 
 // Sorts keys into byte order of their texts: a least-significant-digit radix
-// sort of the prefixes, skipping every byte position that all keys share, then
-// a comparison sort within each run of equal prefixes. A few passes over the
+// sort of the prefixes, skipping every digit that all keys share, then a
+// comparison sort within each run of equal prefixes. A few passes over the
 // array instead of some twenty comparisons a key.
 void SortByText(SortKeys& keys) {
   const size_t count = keys.size();
   if (count < 2) return;
   // counts[d][v]: the keys whose digit d is v.
-  std::array<std::array<uint32_t, DigitValues>, PrefixDigits> counts{};
+  std::vector<std::array<uint32_t, DigitValues>> counts(PrefixDigits);
   for (const SortKey& key : keys) {
-    for (int digit = 0; digit < PrefixDigits; ++digit) ++counts[digit][Digit(key.prefix, digit)];
+    for (size_t digit = 0; digit < PrefixDigits; ++digit) ++counts[digit][Digit(key.prefix, digit)];
   }
   SortKeys scratch(count);
-  for (int digit = 0; digit < PrefixDigits; ++digit) {
+  for (size_t digit = 0; digit < PrefixDigits; ++digit) {
     std::array<uint32_t, DigitValues>& next = counts[digit];
     if (next[Digit(keys[0].prefix, digit)] == count) continue;
     uint32_t start = 0;
@@ -216,11 +258,8 @@ void IndexRelease(TokenIndex& root, OutputSink& out) {
   keys.reserve(nodes.size());
   for (size_t number = rootHasKey ? 0 : 1; number < nodes.size(); ++number) {
     const TokenIndex::Node& node = nodes[number];
-    uint64_t prefix = 0;
-    for (uint32_t i = 0; i < sizeof prefix; ++i) {
-      prefix = (prefix << 8) | (i < node.length ? static_cast<unsigned char>(node.key[i]) : 0u);
-    }
-    keys.push_back(SortKey{prefix, node.key, node.length, static_cast<int32_t>(number)});
+    keys.push_back(SortKey{PackPrefix(node.key, node.length), node.key, node.length,
+                           static_cast<int32_t>(number)});
   }
   SortByText(keys);
 
@@ -247,7 +286,8 @@ void IndexRelease(TokenIndex& root, OutputSink& out) {
     spine.push_back(static_cast<int32_t>(position));
   }
 
-  if (!rootHasKey) PrintElement(out, nullptr, 0);
+  ListingBuffer listing(out);
+  if (!rootHasKey) listing.AddElement(nullptr, 0);
   // Pre-order walk with an explicit stack: node, left subtree, right subtree.
   // The left child is printed next, so its text is asked for now.
   std::vector<int32_t, LargeAllocator<int32_t>> pending;
@@ -262,8 +302,9 @@ void IndexRelease(TokenIndex& root, OutputSink& out) {
       pending.push_back(next.left);
       __builtin_prefetch(keys[static_cast<size_t>(next.left)].key);
     }
-    PrintElement(out, node.key, node.length);
+    listing.AddElement(node.key, node.length);
   }
+  listing.Flush();
 
   root.Clear();
 }

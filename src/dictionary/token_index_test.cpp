@@ -58,9 +58,10 @@ TEST(TokenIndex, ReleaseListsTheUnbalancedTreeInPreorder) {
     const int count = 1 + static_cast<int>(random() % 200);
     for (int i = 0; i < count; ++i) {
       // Some texts share a first eight bytes, or begin with the first seven
-      // of them, so that texts are told apart past those bytes too.
-      static const char* const stems[] = {"", "", "http://w", "http://"};
-      std::string text = stems[random() % 4];
+      // of them, so that texts are told apart past those bytes too; a few
+      // have lines longer than the listing hands to the sink at once.
+      static const std::string stems[] = {"", "", "http://w", "http://", std::string(9000, 'w')};
+      std::string text = stems[random() % 5];
       const int length = 1 + static_cast<int>(random() % 3);
       for (int j = 0; j < length; ++j) text += alphabet[random() % alphabet.size()];
       int32_t* slot = IndexFindOrInsert(index, text).slot;

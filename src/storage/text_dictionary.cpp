@@ -11,12 +11,9 @@
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
-#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
-
-constexpr char Separator[] = "\t";
 
 void AppendCount(BufferedFileWriter& writer, int32_t count) {
   char text[CountDigitsSize];
@@ -34,19 +31,20 @@ void AppendLine(BufferedFileWriter& writer, const char* first, size_t length, in
   writer.Append("\r\n", 2);
 }
 
-// Drops a final LF and a CR before it.
-void StripLineEnd(char* line) {
-  size_t length = std::strlen(line);
-  if (length == 0 || line[length - 1] != '\n') return;
-  line[--length] = '\0';
-  if (length > 0 && line[length - 1] == '\r') line[length - 1] = '\0';
+// Field [begin, end) of a line as a count. The field's end is overwritten
+// with a NUL, so CountFromText reads the field alone (it would otherwise skip
+// a TAB as white space and read the next field); a field too long for a
+// count text buffer reads as 0.
+int32_t CountOf(char* begin, char* end) {
+  if (static_cast<size_t>(end - begin) > CountTextSize - 1) return 0;
+  *end = '\0';
+  return CountFromText(begin);
 }
 
-// Field `field` of line as a count. The count text buffer keeps its previous
-// content when the field is missing, as GetField leaves it.
-int32_t CountField(const char* line, int32_t field, char (&countText)[CountTextSize]) {
-  GetField(line, Separator, field, countText, static_cast<int32_t>(sizeof countText));
-  return CountFromText(countText);
+// The next TAB in [from, end), or end.
+char* FieldEnd(char* from, char* end) {
+  void* tab = std::memchr(from, '\t', static_cast<size_t>(end - from));
+  return tab != nullptr ? static_cast<char*>(tab) : end;
 }
 
 }  // namespace
@@ -62,33 +60,53 @@ int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file) {
   return writer->Flush() ? 1 : 0;
 }
 
+bool SplitDictionaryLine(char* line, DictionaryLine& fields) {
+  fields = DictionaryLine{};
+  size_t length = std::strlen(line);
+  if (length > 0 && line[length - 1] == '\n') {
+    --length;
+    if (length > 0 && line[length - 1] == '\r') --length;
+  }
+  char* const end = line + length;
+  char* const tokenEnd = FieldEnd(line, end);
+  if (tokenEnd == end) return false;
+  const size_t tokenLength = static_cast<size_t>(tokenEnd - line);
+  if (tokenLength < TokenBufferSize) fields.token = std::string_view(line, tokenLength);
+
+  // Cutting a count's field overwrites only the TAB, or the line end, behind
+  // it: the fields after it stay as they were.
+  char* const spamBegin = tokenEnd + 1;
+  char* const spamEnd = FieldEnd(spamBegin, end);
+  fields.spamCount = CountOf(spamBegin, spamEnd);
+  if (spamEnd == end) {
+    fields.hamCount = fields.spamCount;
+    return true;
+  }
+  char* const hamBegin = spamEnd + 1;
+  fields.hamCount = CountOf(hamBegin, FieldEnd(hamBegin, end));
+  return true;
+}
+
 int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out) {
   char line[LineBufferSize];
-  char token[TokenBufferSize];
-  // Starts empty, so a header without TAB reads as counts of 0.
-  char countText[CountTextSize] = "";
-
   if (reader.ReadLine(line, sizeof line) == 0) {
     dictionary.spamMessages = 0;
     dictionary.hamMessages = 0;
     return 0;
   }
-  // The header's first field is not checked: any first line is the header.
-  StripLineEnd(line);
-  dictionary.spamMessages = CountField(line, 2, countText);
-  dictionary.hamMessages = CountField(line, 3, countText);
+  // The header's first field is not checked: any first line is the header,
+  // and one without TAB reads as counts of 0.
+  DictionaryLine fields;
+  SplitDictionaryLine(line, fields);
+  dictionary.spamMessages = fields.spamCount;
+  dictionary.hamMessages = fields.hamCount;
 
   while (reader.ReadLine(line, sizeof line) != 0) {
-    StripLineEnd(line);
-    // A line without TAB holds no counts: it is not an entry.
-    if (std::strchr(line, '\t') == nullptr) continue;
-    // A token that does not fit leaves the buffer empty, and the line is skipped.
-    GetField(line, Separator, 1, token, static_cast<int32_t>(sizeof token));
-    if (token[0] == '\0') continue;
-    const int32_t spamCount = CountField(line, 2, countText);
-    const int32_t hamCount = CountField(line, 3, countText);
-    AddLoadedEntry(dictionary, token, static_cast<int32_t>(std::strlen(token)), hamCount, spamCount,
-                   out);
+    // A line without TAB is not an entry; nor is one whose token is empty or
+    // too long.
+    if (!SplitDictionaryLine(line, fields) || fields.token.empty()) continue;
+    AddLoadedEntry(dictionary, fields.token.data(), static_cast<int32_t>(fields.token.size()),
+                   fields.hamCount, fields.spamCount, out);
   }
   return 1;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace brenwick {
 
@@ -21,12 +22,33 @@ class LineReader;
 class OutputSink;
 struct TokenDictionary;
 
-// Fixed buffers of the reader: a line is read in pieces of at most
+// Fixed limits of the reader: a line is read in pieces of at most
 // LineBufferSize - 1 bytes, each piece handled as a line of its own; a token
-// of TokenBufferSize bytes or more does not fit and its line is skipped.
+// of TokenBufferSize bytes or more does not fit and its line is skipped; a
+// count field of CountTextSize bytes or more reads as 0.
 inline constexpr size_t LineBufferSize = 1024;
 inline constexpr size_t TokenBufferSize = 64;
 inline constexpr size_t CountTextSize = 1024;
+
+// One line of a text dictionary, split at its TABs. The token points into the
+// line it was split from.
+struct DictionaryLine {
+  // Field 1 when it would fit a TokenBufferSize buffer with its NUL, else empty.
+  std::string_view token;
+  int32_t spamCount = 0;
+  int32_t hamCount = 0;
+};
+
+// Splits line as the reader stored it: its text ends at its first NUL, and a
+// final LF, with a CR before it, is not part of it. Fields are separated by
+// TAB: token, spam count, ham count. A line with one TAB has no third field
+// and its second serves as both counts; fields after the third are ignored.
+// A count is its field read with CountFromText, as a copy of the field in a
+// CountTextSize buffer would read: a field too long for it reads as 0.
+// Returns false for a line without TAB, which holds no counts: fields are
+// then empty and 0. The line is the caller's scratch: the byte after each
+// count field (its TAB or the line end) is overwritten with a NUL.
+bool SplitDictionaryLine(char* line, DictionaryLine& fields);
 
 // Writes the header and, in slot order, every in-use entry below slotsUsed.
 // Returns 1 when every write succeeded, else 0.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "dictionary/token_dictionary.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
+#include "storage/count_text.h"
 #include "test_support/dictionary_fixture.h"
 #include "test_support/manual_clock.h"
 #include "test_support/scratch_folder.h"
+#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
@@ -159,6 +162,98 @@ TEST_F(TextDictionaryTest, LoadsHandMadeAndDamagedFiles) {
     EXPECT_EQ(dictionary().spamMessages, c.spamMessages);
     EXPECT_EQ(dictionary().hamMessages, c.hamMessages);
     ExpectEntries(c.entries);
+  }
+}
+
+struct SplitCase {
+  std::string line;  // as the reader stores it: may hold a NUL, ends with at most one LF
+  bool entry;
+  std::string token;
+  int32_t spamCount, hamCount;
+};
+
+// clang-format off
+const SplitCase SplitCases[] = {
+    {"abc\t1\t2\r\n",        true,  "abc", 1, 2},
+    {"abc\t1\t2\n",           true,  "abc", 1, 2},
+    {"abc\t1\t2",             true,  "abc", 1, 2},
+    {"notab\r\n",            false, "",    0, 0},
+    {"",                     false, "",    0, 0},
+    {"\r\n",                 false, "",    0, 0},
+    {"abc\t7\r\n",            true,  "abc", 7, 7},   // one TAB: field 2 serves twice
+    {"abc\t\r\n",             true,  "abc", 0, 0},
+    {"abc\t1\t2\t3\t4\r\n",    true,  "abc", 1, 2},   // fields after the third are ignored
+    {"\t5\t6\r\n",             true,  "",    5, 6},   // empty token
+    {"abc\t\t 9\r\n",          true,  "abc", 0, 9},   // an empty field is not the next one
+    {"abc\t 3\t\x0B-4\r\n",     true,  "abc", 3, -4},
+    {"a\rb\t1\t2\r\r\n",       true,  "a\rb", 1, 2},  // only the CR before the final LF goes
+    {"abc\t1\t2\n\n",          true,  "abc", 1, 2},   // one LF goes
+    {"ab\0c\t1\t2\r\n"s,       false, "",    0, 0},   // the text ends at a NUL
+    {"xy\t3\0\t9\t4\n"s,        true,  "xy",  3, 3},
+    {"xy\t3\t4\r\0\n"s,         true,  "xy",  3, 4},   // the LF is past the end
+    {std::string(63, 'k') + "\t1\t2\r\n",  true, std::string(63, 'k'), 1, 2},
+    {std::string(64, 'k') + "\t1\t2\r\n",  true, "", 1, 2},     // the token does not fit
+    {"abc\t" + std::string(1023, '1') + "\t2\r\n", true, "abc", Max, 2},
+    {"abc\t" + std::string(1024, '1') + "\t2\r\n", true, "abc", 0, 2},  // does not fit: 0
+    {"abc\t1\t" + std::string(1024, '2') + "\r\n", true, "abc", 1, 0},
+    {"abc\t" + std::string(1024, '5') + "\r\n",     true, "abc", 0, 0},
+};
+// clang-format on
+
+TEST(SplitDictionaryLine, SplitsAtTabsAsTheDictionaryReaderReadsLines) {
+  for (const SplitCase& c : SplitCases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    DictionaryLine fields{"stale", 8, 9};
+    std::string line = c.line;
+    EXPECT_EQ(SplitDictionaryLine(line.data(), fields), c.entry);
+    EXPECT_EQ(fields.token, c.token);
+    EXPECT_EQ(fields.spamCount, c.spamCount);
+    EXPECT_EQ(fields.hamCount, c.hamCount);
+  }
+}
+
+// Random lines split as the reader has always split them: the line end
+// dropped, then GetField for each field into the fixed buffers.
+TEST(SplitDictionaryLine, AgreesWithFieldByFieldReading) {
+  const std::string pieces[] = {"ab",
+                                "\t",
+                                "\t",
+                                "\r",
+                                "\n",
+                                "\r\n",
+                                "\0"s,
+                                "12",
+                                "-7",
+                                " +5",
+                                "99999999999",
+                                "\x0B",
+                                "\xFF",
+                                std::string(40, 'k'),
+                                std::string(1030, '3')};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    for (int n = static_cast<int>(random() % 7); n > 0; --n) line += pieces[random() % 15];
+    SCOPED_TRACE(testing::PrintToString(line));
+    std::string text = line.c_str();
+    if (!text.empty() && text.back() == '\n') {
+      text.pop_back();
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+    }
+    char token[TokenBufferSize] = "";
+    char spam[CountTextSize] = "";
+    char ham[CountTextSize] = "";
+    GetField(text.c_str(), "\t", 1, token, static_cast<int32_t>(sizeof token));
+    GetField(text.c_str(), "\t", 2, spam, static_cast<int32_t>(sizeof spam));
+    GetField(text.c_str(), "\t", 3, ham, static_cast<int32_t>(sizeof ham));
+    const bool entry = text.find('\t') != std::string::npos;
+
+    DictionaryLine fields;
+    ASSERT_EQ(SplitDictionaryLine(line.data(), fields), entry);
+    if (!entry) continue;
+    ASSERT_EQ(fields.token, std::string_view(token));
+    ASSERT_EQ(fields.spamCount, CountFromText(spam));
+    ASSERT_EQ(fields.hamCount, CountFromText(ham));
   }
 }
 
