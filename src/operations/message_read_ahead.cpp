@@ -13,15 +13,17 @@ MessageReadAhead::MessageReadAhead(std::vector<std::string> paths, bool stripHtm
   const bool ahead = mode == ReadAhead::On && paths_.size() > 1;
   const size_t slotCount = ahead ? std::min(ReadAheadSlots, paths_.size()) : 1;
   for (size_t i = 0; i < slotCount; ++i) slots_.push_back(std::make_unique<ReadSlot>());
+  ready_.assign(slotCount, false);
   if (ahead) reader_ = std::thread([this] { ReadAll(); });
 }
 
 MessageReadAhead::~MessageReadAhead() {
   if (!reader_.joinable()) return;
-  // Releasing every slot wakes a reader that waits for one.
-  stopping_.store(true);
-  released_.store(paths_.size());
-  released_.notify_one();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  readerWakes_.notify_one();
   reader_.join();
 }
 
@@ -35,46 +37,60 @@ void MessageReadAhead::ReadInto(ReadSlot& slot, const std::string& path) const {
   slot.read = ReadMessage(message, stripHtml_, files_, &slot.failure) != 0;
 }
 
+bool MessageReadAhead::ClaimNext(std::unique_lock<std::mutex>& lock) {
+  if (claimed_ >= paths_.size() || claimed_ >= released_ + slots_.size()) return false;
+  const size_t index = claimed_++;
+  const size_t slot = index % slots_.size();
+  lock.unlock();
+  ReadInto(*slots_[slot], paths_[index]);
+  lock.lock();
+  ready_[slot] = true;
+  return true;
+}
+
 void MessageReadAhead::ReadAll() {
   const size_t slotCount = slots_.size();
-  for (size_t i = 0; i < paths_.size(); ++i) {
-    // Slot i % slotCount is free once the walk is done with message
-    // i - slotCount.
-    for (size_t released = released_.load(std::memory_order_acquire); i >= released + slotCount;
-         released = released_.load(std::memory_order_acquire)) {
-      released_.wait(released, std::memory_order_acquire);
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_ && claimed_ < paths_.size()) {
+    if (ClaimNext(lock)) {
+      if (walkWaiting_ && ready_[walkWants_ % slotCount]) walkWakes_.notify_one();
+      continue;
     }
-    if (stopping_.load()) return;
-    ReadInto(*slots_[i % slotCount], paths_[i]);
-    readCount_.store(i + 1, std::memory_order_release);
-    readCount_.notify_one();
+    // Every slot is taken: wait until the walk is done with half of them.
+    readerWants_ = claimed_ - slotCount / 2;
+    readerWaiting_ = true;
+    readerWakes_.wait(lock, [&] { return stopping_ || released_ >= readerWants_; });
+    readerWaiting_ = false;
   }
 }
 
 ReadSlot& MessageReadAhead::Next() {
   const size_t index = handedOut_++;
+  const size_t slotCount = slots_.size();
+  ReadSlot& slot = *slots_[index % slotCount];
   if (index >= paths_.size()) {
     // Asked once too often: every message was handed out, so the reader has
     // read its last one and no slot is in its hands.
-    ReadSlot& slot = *slots_.front();
     slot.read = false;
     slot.message.path[0] = '\0';
     slot.failure = SystemError{0, "no further message"};
     return slot;
   }
-  if (!reader_.joinable()) {
-    ReadSlot& slot = *slots_.front();
-    ReadInto(slot, paths_[index]);
-    return slot;
+  std::unique_lock<std::mutex> lock(mutex_);
+  // Asking for message index hands back the one before.
+  if (index > 0) ready_[(index - 1) % slotCount] = false;
+  released_ = index;
+  if (readerWaiting_ && released_ >= readerWants_) readerWakes_.notify_one();
+  while (!ready_[index % slotCount]) {
+    // Rather than wait, the walk reads the next unread message itself: the
+    // message it needs, or one it will need soon.
+    if (ClaimNext(lock)) continue;
+    walkWants_ = index;
+    walkWaiting_ = true;
+    walkWakes_.wait(lock, [&] { return ready_[index % slotCount]; });
+    walkWaiting_ = false;
   }
-  // Asking for message index hands back every earlier one.
-  released_.store(index, std::memory_order_release);
-  released_.notify_one();
-  for (size_t read = readCount_.load(std::memory_order_acquire); read <= index;
-       read = readCount_.load(std::memory_order_acquire)) {
-    readCount_.wait(read, std::memory_order_acquire);
-  }
-  return *slots_[index % slots_.size()];
+  return slot;
 }
 
 }  // namespace brenwick

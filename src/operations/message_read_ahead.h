@@ -10,9 +10,10 @@
 // is reported by the walk at its place in the order, from what the reader kept.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ class FileSystem;
 // How many read messages wait at most. A slot holds a message's text, never
 // the file: however large the files, the queue holds ReadAheadSlots records
 // of a few dozen KiB.
-inline constexpr size_t ReadAheadSlots = 32;
+inline constexpr size_t ReadAheadSlots = 64;
 
 // One message of the walk as read.
 struct ReadSlot {
@@ -58,6 +59,9 @@ class MessageReadAhead {
 
  private:
   void ReadInto(ReadSlot& slot, const std::string& path) const;
+  // Claims the next unread message and reads it, unlocking lock meanwhile;
+  // false when every message is claimed or no slot is free.
+  bool ClaimNext(std::unique_lock<std::mutex>& lock);
   void ReadAll();
 
   const std::vector<std::string> paths_;
@@ -66,11 +70,23 @@ class MessageReadAhead {
   std::vector<std::unique_ptr<ReadSlot>> slots_;
   size_t handedOut_ = 0;  // messages given to the walk; only the walk's thread uses it
 
-  // Shared with the reader thread. A handover waits on the counter it needs
-  // to move; a store is the release of the slots it counts.
-  std::atomic<size_t> readCount_{0};  // messages read
-  std::atomic<size_t> released_{0};   // messages the walk is done with
-  std::atomic<bool> stopping_{false};
+  // Shared with the reader thread, under mutex_. Both read: the reader
+  // claims the next unread message while a slot is free, and the walk, when
+  // the message it needs is not read yet, claims and reads the next unread
+  // one itself rather than wait. A reader with no free slot waits until the
+  // walk is done with half of them, so that neither pays a wake-up per
+  // message.
+  std::mutex mutex_;
+  std::condition_variable readerWakes_;
+  std::condition_variable walkWakes_;
+  std::vector<bool> ready_;  // by slot: holds its message, read
+  size_t claimed_ = 0;       // messages claimed for reading
+  size_t released_ = 0;      // messages the walk is done with
+  size_t readerWants_ = 0;   // while the reader waits: released_ it waits for
+  size_t walkWants_ = 0;     // while the walk waits: the message it waits for
+  bool readerWaiting_ = false;
+  bool walkWaiting_ = false;
+  bool stopping_ = false;
 
   std::thread reader_;  // last: starts once everything above is built
 };
