@@ -22,7 +22,7 @@ class CommandRun {
       : CommandRun(environment, environment.settings) {}
   CommandRun(const CommandEnvironment& environment, const FilterSettings& settings)
       : dictionary_(std::make_unique<TokenDictionary>()),
-        store_(environment.registry, eventLog_, clock_, environment.files, environment.readAhead),
+        store_(environment.registry, eventLog_, clock_, environment.files),
         context_{store_,          settings,          clock_,
                  environment.out, environment.files, environment.readAhead} {}
   CommandRun(const CommandRun&) = delete;

@@ -63,8 +63,10 @@ int RunFrontEnd(int argc, char** argv, OutputSink& out) {
   MachineRegistry registry;
   SystemFileSystem files;
   const FilterSettings settings = ReadFilterSettings(registry);
-  // A second core reads ahead; with one, a reader would only take turns.
-  const CommandEnvironment environment{settings, registry, out, files, ReadAheadOfThisProcess()};
+  // A second core reads the walks' messages ahead; with one, the reader
+  // would only take turns with the walk.
+  const ReadAhead readAhead = UsableCores() > 1 ? ReadAhead::On : ReadAhead::Off;
+  const CommandEnvironment environment{settings, registry, out, files, readAhead};
   for (const Command& command : Commands) {
     // A whole-string comparison: "-s" matches neither "-S" nor "-sx" nor "--s".
     if (std::strcmp(argv[1], command.option) == 0 && argc == command.argumentCount) {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "dictionary/dictionary_store.h"
-#include "platform/usable_cores.h"
 
 namespace brenwick {
 
@@ -15,6 +14,12 @@ class Clock;
 class FileSystem;
 class OutputSink;
 struct FilterSettings;
+
+// Whether the walks read their messages on a thread of their own, ahead of
+// the one that counts or scores them. Off where one core is all the process
+// has, and where the file-system calls must come in the walk's own order (the
+// fault-injection tests count them).
+enum class ReadAhead { Off, On };
 
 struct OperationContext {
   DictionaryStore& store;

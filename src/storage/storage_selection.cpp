@@ -35,7 +35,7 @@ int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
     case DictionaryStorage::Text:
       break;
   }
-  return LoadTextDictionary(dictionary, files_, clock_, out, readAhead_) == 1 ? 1 : 0;
+  return LoadTextDictionary(dictionary, files_, clock_, out) == 1 ? 1 : 0;
 }
 
 int FileDictionaryStore::Save(TokenDictionary& dictionary, OutputSink& out) {

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "dictionary/dictionary_store.h"
-#include "platform/usable_cores.h"
 #include "storage/xml_document_service.h"
 
 namespace brenwick {
@@ -31,15 +30,9 @@ class FileDictionaryStore : public DictionaryStore {
   // XML documents are made of the parser version that registry names (read
   // on the first XML load or save, as none other needs it) and report to
   // eventLog; load times are read from clock; files are reached through
-  // files. All four must outlive the store. With readAhead On a text file's
-  // lines are read and split on a second thread while the table fills.
-  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock, FileSystem& files,
-                      ReadAhead readAhead = ReadAhead::Off)
-      : registry_(registry),
-        eventLog_(eventLog),
-        clock_(clock),
-        files_(files),
-        readAhead_(readAhead) {}
+  // files. All four must outlive the store.
+  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock, FileSystem& files)
+      : registry_(registry), eventLog_(eventLog), clock_(clock), files_(files) {}
 
   // The load the dictionary's path selects: the XML file, the text file, or
   // the remote session (which opens and counts as loaded). Returns 1 when
@@ -59,7 +52,6 @@ class FileDictionaryStore : public DictionaryStore {
   EventLog& eventLog_;
   Clock& clock_;
   FileSystem& files_;
-  const ReadAhead readAhead_;
   std::optional<int32_t> xmlParserVersion_;
 };
 

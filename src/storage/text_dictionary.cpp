@@ -11,7 +11,6 @@
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
-#include "storage/text_entry_reader.h"
 
 namespace brenwick {
 namespace {
@@ -88,8 +87,7 @@ bool SplitDictionaryLine(char* line, DictionaryLine& fields) {
   return true;
 }
 
-int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out,
-                       ReadAhead mode) {
+int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out) {
   char line[LineBufferSize];
   if (reader.ReadLine(line, sizeof line) == 0) {
     dictionary.spamMessages = 0;
@@ -103,12 +101,13 @@ int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSi
   dictionary.spamMessages = fields.spamCount;
   dictionary.hamMessages = fields.hamCount;
 
-  // A line without TAB is not an entry; nor is one whose token is empty or
-  // too long.
-  ReadEntryLines(reader, mode, [&](std::string_view token, int32_t spamCount, int32_t hamCount) {
-    AddLoadedEntry(dictionary, token.data(), static_cast<int32_t>(token.size()), hamCount,
-                   spamCount, out);
-  });
+  while (reader.ReadLine(line, sizeof line) != 0) {
+    // A line without TAB is not an entry; nor is one whose token is empty or
+    // too long.
+    if (!SplitDictionaryLine(line, fields) || fields.token.empty()) continue;
+    AddLoadedEntry(dictionary, fields.token.data(), static_cast<int32_t>(fields.token.size()),
+                   fields.hamCount, fields.spamCount, out);
+  }
   return 1;
 }
 
@@ -130,7 +129,7 @@ int SaveTextDictionary(TokenDictionary& dictionary, FileSystem& files, OutputSin
 }
 
 int LoadTextDictionary(TokenDictionary& dictionary, FileSystem& files, Clock& clock,
-                       OutputSink& out, ReadAhead mode) {
+                       OutputSink& out) {
   const int64_t start = clock.Milliseconds();
   int64_t size = -1;
   SystemError error;
@@ -140,7 +139,7 @@ int LoadTextDictionary(TokenDictionary& dictionary, FileSystem& files, Clock& cl
     return 0;
   }
   const auto reader = std::make_unique<LineReader>(*file, size);
-  const int read = ReadTextDictionary(dictionary, *reader, out, mode);
+  const int read = ReadTextDictionary(dictionary, *reader, out);
   if (reader->Failed()) {
     // What was read is only part of the file: the load fails as a whole, so
     // that nothing saves the part over the file.

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/usable_cores.h"
-
 namespace brenwick {
 
 class Clock;
@@ -61,10 +59,8 @@ int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file);
 // further line with a TAB and a token of 1 to 63 bytes goes to AddLoadedEntry
 // (the first line of a token wins), other lines are skipped. Counts are read
 // with CountFromText. Returns 0 when there was nothing to read (both message
-// counts are then 0), else 1. Prints only what AddLoadedEntry prints. With
-// ReadAhead::On the lines are read and split on a second thread.
-int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out,
-                       ReadAhead mode = ReadAhead::Off);
+// counts are then 0), else 1. Prints only what AddLoadedEntry prints.
+int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSink& out);
 
 // Replaces the file at the dictionary's path with the dictionary, atomically:
 // a crash or a failed write leaves the old file in place. Prints nothing on
@@ -79,6 +75,6 @@ int SaveTextDictionary(TokenDictionary& dictionary, FileSystem& files, OutputSin
 // read failed midway (a line naming the path and the reason printed): the
 // dictionary is then empty.
 int LoadTextDictionary(TokenDictionary& dictionary, FileSystem& files, Clock& clock,
-                       OutputSink& out, ReadAhead mode = ReadAhead::Off);
+                       OutputSink& out);
 
 }  // namespace brenwick

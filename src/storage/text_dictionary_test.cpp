@@ -21,7 +21,6 @@
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
 #include "test_support/dictionary_fixture.h"
-#include "test_support/faulty_file_system.h"
 #include "test_support/manual_clock.h"
 #include "test_support/scratch_folder.h"
 #include "text/text_helpers.h"
@@ -57,20 +56,19 @@ class TextDictionaryTest : public ::testing::Test {
 
   // Loads the file at path into the emptied dictionary; returns the console
   // text (the clock stands still: every time taken is 0).
-  std::string Load(const std::string& path, int* result = nullptr,
-                   ReadAhead mode = ReadAhead::Off) {
+  std::string Load(const std::string& path, int* result = nullptr) {
     StringSink out;
     ResetDictionary(dictionary());
     SetDictionaryPath(dictionary(), path.c_str(), out);
-    const int loaded = LoadTextDictionary(dictionary(), files_, clock_, out, mode);
+    const int loaded = LoadTextDictionary(dictionary(), files_, clock_, out);
     if (result != nullptr) *result = loaded;
     return out.Text();
   }
 
-  std::string LoadBytes(const std::string& bytes, ReadAhead mode = ReadAhead::Off) {
+  std::string LoadBytes(const std::string& bytes) {
     const std::string path = folder_.Path("dict.txt");
     WriteBytes(path, bytes);
-    return Load(path, nullptr, mode);
+    return Load(path);
   }
 
   int Save(const std::string& path, std::string* output = nullptr) {
@@ -158,38 +156,13 @@ const LoadCase LoadCases[] = {
 // clang-format on
 
 TEST_F(TextDictionaryTest, LoadsHandMadeAndDamagedFiles) {
-  for (ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
-    for (const LoadCase& c : LoadCases) {
-      SCOPED_TRACE(std::string(c.what) + (mode == ReadAhead::On ? ", read ahead" : ""));
-      EXPECT_EQ(LoadBytes(c.bytes, mode), StatusLines(static_cast<int32_t>(c.entries.size())));
-      EXPECT_EQ(dictionary().spamMessages, c.spamMessages);
-      EXPECT_EQ(dictionary().hamMessages, c.hamMessages);
-      ExpectEntries(c.entries);
-    }
+  for (const LoadCase& c : LoadCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadBytes(c.bytes), StatusLines(static_cast<int32_t>(c.entries.size())));
+    EXPECT_EQ(dictionary().spamMessages, c.spamMessages);
+    EXPECT_EQ(dictionary().hamMessages, c.hamMessages);
+    ExpectEntries(c.entries);
   }
-}
-
-// Lines read ahead come in batches: a file of many batches, its lines of
-// every kind mixed, loads the same entries in the same slots either way.
-TEST_F(TextDictionaryTest, ReadingAheadLoadsTheSameEntries) {
-  std::mt19937 random(7);
-  std::string bytes = "Token\t10\t20\r\n";
-  const std::string noise[] = {"notab\r\n", "\r\n", "\t1\t2\r\n", Token64 + "\t1\t2\r\n",
-                               std::string(1500, 'y') + "\t3\t4\r\n"};
-  for (int line = 0; line < 6000; ++line) {
-    if (random() % 5 == 0) bytes += noise[random() % 5];
-    bytes += "t" + std::to_string(random() % 5000) + "\t" + std::to_string(line) + "\t" +
-             std::to_string(random() % 9) + (line % 2 == 0 ? "\r\n" : "\n");
-  }
-  EXPECT_EQ(LoadBytes(bytes, ReadAhead::Off).substr(0, 24), "\nDictionary Load Status:");
-  std::vector<Entry> entries;
-  for (int32_t slot = 0; slot < dictionary().slotsUsed; ++slot) {
-    const TokenEntry& entry = dictionary().entries[static_cast<size_t>(slot)];
-    entries.push_back({entry.text, entry.spamCount, entry.hamCount});
-  }
-  ASSERT_GT(entries.size(), 3000u);
-  EXPECT_EQ(LoadBytes(bytes, ReadAhead::On), StatusLines(static_cast<int32_t>(entries.size())));
-  ExpectEntries(entries);
 }
 
 struct SplitCase {
@@ -312,27 +285,6 @@ TEST_F(TextDictionaryTest, AReadErrorFailsTheLoad) {
   EXPECT_EQ(dictionary().slotsUsed, 0);
 }
 #endif
-
-// A read that fails after the first lines, read ahead or not: the load fails
-// as a whole, names the reason and keeps nothing.
-TEST_F(TextDictionaryTest, AReadErrorMidwayFailsTheLoadEitherWay) {
-  std::string bytes = "Token\t1\t1\r\n";
-  for (int line = 0; line < 20000; ++line) bytes += "token" + std::to_string(line) + "\t1\t2\r\n";
-  const std::string path = folder_.Path("dict.txt");
-  WriteBytes(path, bytes);
-  for (ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
-    // Call 1 opens; reads 2 and 3 succeed; read 4 fails.
-    testing_support::FaultyFileSystem faulty(files_, testing_support::FileFault::IoError, 4);
-    StringSink out;
-    ResetDictionary(dictionary());
-    SetDictionaryPath(dictionary(), path.c_str(), out);
-    EXPECT_EQ(LoadTextDictionary(dictionary(), faulty, clock_, out, mode), 0);
-    EXPECT_EQ(out.Text(),
-              "\nLoading Dictionary Failed: cannot read \"" + path + "\" (" +
-                  testing_support::FaultError(testing_support::FileFault::IoError).text + ")\n");
-    EXPECT_EQ(dictionary().slotsUsed, 0);
-  }
-}
 
 TEST_F(TextDictionaryTest, SavesLiveEntriesInSlotOrderAndLoadsThemBack) {
   dictionary().spamMessages = 120;
