@@ -21,6 +21,7 @@
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
 #include "test_support/dictionary_fixture.h"
+#include "test_support/faulty_file_system.h"
 #include "test_support/manual_clock.h"
 #include "test_support/scratch_folder.h"
 #include "text/text_helpers.h"
@@ -285,6 +286,25 @@ TEST_F(TextDictionaryTest, AReadErrorFailsTheLoad) {
   EXPECT_EQ(dictionary().slotsUsed, 0);
 }
 #endif
+
+// A read that fails after the first lines: the load fails as a whole, names
+// the reason and keeps nothing of what it read.
+TEST_F(TextDictionaryTest, AReadErrorMidwayFailsTheLoad) {
+  std::string bytes = "Token\t1\t1\r\n";
+  for (int line = 0; line < 20000; ++line) bytes += "token" + std::to_string(line) + "\t1\t2\r\n";
+  const std::string path = folder_.Path("dict.txt");
+  WriteBytes(path, bytes);
+  // Call 1 opens; reads 2 and 3 succeed; read 4 fails.
+  testing_support::FaultyFileSystem faulty(files_, testing_support::FileFault::IoError, 4);
+  StringSink out;
+  ResetDictionary(dictionary());
+  SetDictionaryPath(dictionary(), path.c_str(), out);
+  EXPECT_EQ(LoadTextDictionary(dictionary(), faulty, clock_, out), 0);
+  EXPECT_EQ(out.Text(), "\nLoading Dictionary Failed: cannot read \"" + path + "\" (" +
+                            testing_support::FaultError(testing_support::FileFault::IoError).text +
+                            ")\n");
+  EXPECT_EQ(dictionary().slotsUsed, 0);
+}
 
 TEST_F(TextDictionaryTest, SavesLiveEntriesInSlotOrderAndLoadsThemBack) {
   dictionary().spamMessages = 120;
