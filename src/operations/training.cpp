@@ -27,20 +27,41 @@
 namespace brenwick {
 namespace {
 
-// One side of the walk while it is planned: a folder, its enumeration and
-// the class of its messages.
+// One side of the walk while it is planned: a folder, its listing (read
+// once: it gives both the side's share of the walk and its entries), the
+// class of its messages and the next entry to plan.
 struct PlannedSide {
+  PlannedSide(const char* sideFolder, int32_t sideAddMode)
+      : folder(sideFolder), addMode(sideAddMode) {}
+
   const char* folder;
   int32_t addMode;
-  std::unique_ptr<DirectoryEnumeration> enumeration;
+  std::vector<DirectoryEntry> entries;
+  int32_t messages = 0;  // entries that are messages, the first one included
+  size_t next = 0;
 };
 
-// Fetches the side's next entry for the plan and plans it when it is a
+// Lists the side's folder; false when it cannot be listed. The first entry
+// of a listing is the folder's own "." and is passed over unseen, though
+// counted like any other.
+bool ListSide(PlannedSide& side, FileSystem& files, OutputSink& said) {
+  DirectoryEntry entry;
+  const std::unique_ptr<DirectoryEnumeration> enumeration =
+      OpenFolderWalk(files, side.folder, entry, said);
+  if (!enumeration) return false;
+  if (IsMessageEntry(entry)) ++side.messages;
+  while (enumeration->Next(entry)) {
+    if (IsMessageEntry(entry)) ++side.messages;
+    side.entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+// Takes the side's next entry for the plan and plans it when it is a
 // message.
 WalkStep PlanNextEntry(WalkPlan& plan, std::vector<std::string>& paths, PlannedSide& side) {
-  DirectoryEntry entry;
-  plan.finalAddMode = side.addMode;
-  if (!side.enumeration->Next(entry)) return WalkStep::End;
+  if (side.next == side.entries.size()) return WalkStep::End;
+  const DirectoryEntry& entry = side.entries[side.next++];
   if (!IsMessageEntry(entry)) return WalkStep::PassedOver;
   PlanEntry(plan, paths, side.folder, entry, side.addMode);
   return WalkStep::Taken;
@@ -79,46 +100,24 @@ void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message
   AddMessageTokens(message, dictionary, context);
 }
 
-int32_t CountFolderEntries(FileSystem& files, const char* folder) {
-  if (!FolderFitsPattern(folder)) return 0;
-  DirectoryEntry entry;
-  std::unique_ptr<DirectoryEnumeration> enumeration = files.OpenDirectory(folder, entry);
-  if (!enumeration) return 0;
-  int32_t count = 0;
-  do {
-    if (IsMessageEntry(entry)) ++count;
-  } while (enumeration->Next(entry));
-  return count;
-}
-
 WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
                       const OperationContext& context) {
   WalkPlan plan;
   StringSink said;
-  PlannedSide spam{spamFolder, SpamClass, nullptr};
-  PlannedSide ham{hamFolder, HamClass, nullptr};
-  // The first entry of each enumeration is the folder's own "." and is
-  // passed over unseen.
-  DirectoryEntry first;
-  const int32_t spamTotal = CountFolderEntries(context.files, spamFolder);
-  spam.enumeration = OpenFolderWalk(context.files, spamFolder, first, said);
-  if (spam.enumeration) {
-    const int32_t hamTotal = CountFolderEntries(context.files, hamFolder);
-    ham.enumeration = OpenFolderWalk(context.files, hamFolder, first, said);
-    if (ham.enumeration) {
-      plan.listed = true;
-      std::vector<std::string> paths;
-      WalkProportionally(
-          spamTotal, hamTotal, [&] { return PlanNextEntry(plan, paths, spam); },
-          [&] { return PlanNextEntry(plan, paths, ham); },
-          [&] {
-            plan.steps.push_back({PlannedStep::Kind::PassEnd, 0, {}});
-          });
-      plan.reads = std::make_unique<MessageReadAhead>(
-          std::move(paths), context.settings.processHtml == 1, context.files, context.readAhead);
-    }
-  }
+  PlannedSide spam{spamFolder, SpamClass};
+  PlannedSide ham{hamFolder, HamClass};
+  plan.listed = ListSide(spam, context.files, said) && ListSide(ham, context.files, said);
   plan.listingOutput = said.Take();
+  if (!plan.listed) return plan;
+  std::vector<std::string> paths;
+  WalkProportionally(
+      spam.messages, ham.messages, [&] { return PlanNextEntry(plan, paths, spam); },
+      [&] { return PlanNextEntry(plan, paths, ham); },
+      [&] {
+        plan.steps.push_back({PlannedStep::Kind::PassEnd, 0, {}});
+      });
+  plan.reads = std::make_unique<MessageReadAhead>(
+      std::move(paths), context.settings.processHtml == 1, context.files, context.readAhead);
   return plan;
 }
 
@@ -148,7 +147,6 @@ int TrainFromFolders(TokenDictionary& dictionary, WalkPlan& plan, const Operatio
         break;
     }
   }
-  dictionary.addMode = plan.finalAddMode;
   plan.reads.reset();
   out.PrintText("\n");
   return 1;

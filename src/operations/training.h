@@ -9,7 +9,6 @@
 
 namespace brenwick {
 
-class FileSystem;
 struct DictionaryContext;
 struct OperationContext;
 struct ParsedMessage;
@@ -20,10 +19,6 @@ struct TokenDictionary;
 // cleansed through the context on the way).
 void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message,
                        const DictionaryContext& context);
-
-// Entries of folder that training would read: not a plain folder, name not
-// beginning with a full stop. 0 when the folder cannot be enumerated.
-int32_t CountFolderEntries(FileSystem& files, const char* folder);
 
 // Lists both folders and decides the proportional walk over them; the
 // messages start being read (ahead, when the context says so).

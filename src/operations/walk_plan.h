@@ -35,9 +35,6 @@ struct WalkPlan {
   // nothing and reads nothing.
   bool listed = false;
   std::vector<PlannedStep> steps;
-  // Training: the class the walk's last fetch was for, which the dictionary
-  // keeps after the walk.
-  int32_t finalAddMode = 0;
   // The Message steps' files, read in order; started once the plan is made.
   std::unique_ptr<MessageReadAhead> reads;
 };

@@ -1,13 +1,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
 #include "platform/terminal.h"
+#include "platform/usable_cores.h"
 #include "tune/standard_error_sink.h"
 #include "tune/tune_program.h"
 
@@ -22,11 +22,10 @@ int main(int argc, char** argv) {
 #else
   const char* registryCommand = "brenwick-reg";
 #endif
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
   const brenwick::TuneEnvironment environment{registry,        files,
                                               clock,           console,
                                               errors,          brenwick::StandardErrorIsTerminal(),
-                                              registryCommand, cores > 0 ? cores : 1};
+                                              registryCommand, brenwick::UsableCores()};
   const int status = brenwick::RunTune(argc, argv, environment);
   // A report that did not reach its file (a full disk, a closed pipe) is a
   // failure, not a success.
