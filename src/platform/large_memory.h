@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
 
 namespace brenwick {
@@ -59,5 +60,18 @@ struct LargeAllocator {
     return true;
   }
 };
+
+// An array of bytes from the same sources as LargeAllocator's, for buffers
+// that are filled once from start to end, such as a whole file read in.
+struct LargeBytesDeleter {
+  size_t count = 0;
+  void operator()(char* memory) const { LargeAllocator<char>().deallocate(memory, count); }
+};
+using LargeBytes = std::unique_ptr<char[], LargeBytesDeleter>;
+
+// count bytes, not initialized where they come from the heap.
+inline LargeBytes MakeLargeBytes(size_t count) {
+  return LargeBytes(LargeAllocator<char>().allocate(count), LargeBytesDeleter{count});
+}
 
 }  // namespace brenwick

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,21 @@ class DomNodeList;
 class DomAttributeMap;
 class DomParseError;
 
+// One element met by DomNode::ReadSelected: its attribute values and its
+// text, as the handle calls give them, read without a handle. Valid only
+// while the visit that received it runs.
+class DomElementReader {
+ public:
+  // The value of the attribute name (Attributes().GetNamedItem(name).Text());
+  // false, and value untouched, when the element has none.
+  virtual bool Attribute(std::string_view name, std::string& value) const = 0;
+  // The element's TextPrefix(maxBytes).
+  virtual std::string TextPrefix(size_t maxBytes) const = 0;
+
+ protected:
+  ~DomElementReader() = default;
+};
+
 class DomNode {
  public:
   DomNode() = default;
@@ -103,6 +119,13 @@ class DomNode {
   DomNode SelectSingleNode(std::string_view query) const;
   // All matching elements in document order (selectNodes).
   DomNodeList SelectNodes(std::string_view query) const;
+  // Visits the elements SelectNodes(query) lists, in their order, until visit
+  // returns false. The answers are those of the handle calls; a backend that
+  // can reads them without making a handle per element, so that a document
+  // of hundreds of thousands of elements is read in one pass. What visit
+  // raises passes through.
+  void ReadSelected(std::string_view query,
+                    const std::function<bool(const DomElementReader&)>& visit) const;
 
   const std::shared_ptr<DomNodeImpl>& Impl() const { return impl_; }
 

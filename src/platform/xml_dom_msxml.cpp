@@ -316,6 +316,39 @@ DomNodeList DomNode::SelectNodes(std::string_view query) const {
   });
 }
 
+namespace {
+
+// An element of a selection, read through its handles: MSXML has no cheaper
+// way to its attributes and texts.
+class HandleElementReader final : public DomElementReader {
+ public:
+  explicit HandleElementReader(DomNode element)
+      : element_(std::move(element)), attributes_(element_.Attributes()) {}
+
+  bool Attribute(std::string_view name, std::string& value) const override {
+    const DomNode attribute = attributes_.GetNamedItem(name);
+    if (!attribute) return false;
+    value = attribute.Text();
+    return true;
+  }
+  std::string TextPrefix(size_t maxBytes) const override { return element_.TextPrefix(maxBytes); }
+
+ private:
+  DomNode element_;
+  DomAttributeMap attributes_;
+};
+
+}  // namespace
+
+void DomNode::ReadSelected(std::string_view query,
+                           const std::function<bool(const DomElementReader&)>& visit) const {
+  const DomNodeList selected = SelectNodes(query);
+  const int32_t length = selected.Length();
+  for (int32_t index = 0; index < length; ++index) {
+    if (!visit(HandleElementReader(selected.Item(index)))) return;
+  }
+}
+
 // --- DomDocument ------------------------------------------------------------
 
 DomNode DomDocument::CreateNode(int32_t type, std::string_view name,

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/large_memory.h"
 #include "platform/xml_dom_pugixml_text.h"
 
 namespace brenwick {
@@ -109,7 +110,7 @@ std::optional<Family> FamilyOf(std::string_view name) {
 
 FileBytes NewBytes(size_t capacity) {
   FileBytes bytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity == 0 ? 1 : capacity);
+  bytes.data = MakeLargeBytes(capacity == 0 ? 1 : capacity);
   return bytes;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/large_memory.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_pugixml_encoding.h"
 #include "platform/xml_dom_pugixml_refusal.h"
@@ -170,7 +171,7 @@ bool ReadWholeFile(FileSystem& files, const std::string& path, FileBytes& bytes,
   // is refused after at most the limit and one block.
   const size_t expected = size > 0 ? static_cast<size_t>(size) : 0;
   size_t capacity = std::min(expected, MaxDocumentBytes) + ReadBlockBytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
+  bytes.data = MakeLargeBytes(capacity);
   bytes.size = 0;
   size_t got;
   while ((got = file->Read(bytes.data.get() + bytes.size, capacity - bytes.size)) > 0) {
@@ -182,7 +183,7 @@ bool ReadWholeFile(FileSystem& files, const std::string& path, FileBytes& bytes,
     }
     if (bytes.size == capacity) {
       capacity += std::max(ReadBlockBytes, capacity / 2);
-      auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+      auto larger = MakeLargeBytes(capacity);
       std::memcpy(larger.get(), bytes.data.get(), bytes.size);
       bytes.data = std::move(larger);
     }

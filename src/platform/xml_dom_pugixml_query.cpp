@@ -360,7 +360,12 @@ pugi::xml_attribute FindAttribute(pugi::xml_node element, std::string_view name)
   const std::string_view utf8 = Utf8Of(name, storage);
   for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
        attribute = attribute.next_attribute()) {
-    if (attribute.name() == utf8) return attribute;
+    // Compared in place: most elements hold two short attributes, and
+    // measuring each name first would cost more than the comparison.
+    const char* candidate = attribute.name();
+    if (std::strncmp(candidate, utf8.data(), utf8.size()) == 0 && candidate[utf8.size()] == '\0') {
+      return attribute;
+    }
   }
   return {};
 }
@@ -415,6 +420,48 @@ DomNodeList DomNode::SelectNodes(std::string_view query) const {
       });
     }
     return DomNodeList(std::move(list));
+  });
+}
+
+namespace {
+
+// An element of a tree as ReadSelected hands it to its visitor.
+class TreeElementReader final : public DomElementReader {
+ public:
+  explicit TreeElementReader(const Tree& tree) : tree_(tree) {}
+  void Select(pugi::xml_node element) { element_ = element; }
+
+  bool Attribute(std::string_view name, std::string& value) const override {
+    return GuardedDomCall([&] {
+      const pugi::xml_attribute found = FindAttribute(element_, name);
+      if (!found) return false;
+      value = AnsiOf(found.value());
+      return true;
+    });
+  }
+  std::string TextPrefix(size_t maxBytes) const override {
+    return GuardedDomCall([&] { return ElementText(tree_, element_, maxBytes); });
+  }
+
+ private:
+  const Tree& tree_;
+  pugi::xml_node element_;
+};
+
+}  // namespace
+
+void DomNode::ReadSelected(std::string_view query,
+                           const std::function<bool(const DomElementReader&)>& visit) const {
+  DomNodeImpl& node = Deref(impl_);
+  const DomQuery parsed = GuardedDomCall([&] { return ParseQuery(query); });
+  // Held for the walk: a visitor may load other content into the document.
+  const std::shared_ptr<Tree> tree = node.SharedTree();
+  const pugi::xml_node root = QueryRoot(node, parsed);
+  if (!root) return;
+  TreeElementReader reader(*tree);
+  RunQuery(parsed, *tree, root, [&](pugi::xml_node match) {
+    reader.Select(match);
+    return visit(reader);
   });
 }
 

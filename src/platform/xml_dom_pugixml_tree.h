@@ -40,8 +40,10 @@ namespace brenwick {
 inline constexpr unsigned int EmbeddedText = pugi::parse_embed_pcdata;
 
 // The bytes of a loaded file, which the tree built over them points into.
+// A dictionary's file is large and read in whole: its memory comes in huge
+// pages where the system has them, not faulted in page by page.
 struct FileBytes {
-  std::unique_ptr<char[]> data;
+  LargeBytes data;
   size_t size = 0;
   std::string_view View() const { return {data.get(), size}; }
 };

@@ -162,6 +162,14 @@ std::string Selected(const DomDocument& document, const char* query) {
   DomNode first = document.SelectSingleNode(query);
   const std::string firstId = first ? first.Attributes().GetNamedItem("id").Text() : "";
   EXPECT_EQ(firstId, ids.substr(0, ids.find(','))) << query;
+  std::string read;
+  document.ReadSelected(query, [&](const DomElementReader& element) {
+    std::string id = "?";
+    element.Attribute("id", id);
+    read += (read.empty() ? "" : ",") + id;
+    return true;
+  });
+  EXPECT_EQ(read, ids) << query;
   return ids;
 }
 
@@ -208,6 +216,57 @@ TEST(XmlDomTest, PathQueriesSelectExactly) {
   }
 }
 
+// What ReadSelected hands its visitor is what the handle calls give, entry
+// by entry: attributes present and absent, texts whole and cut, nested
+// entries, white space kept and dropped.
+TEST(XmlDomTest, ReadingASelectionAnswersAsTheHandlesDo) {
+  ScratchFolder folder;
+  const DomDocument document =
+      LoadText(folder,
+               "<ELEMENTS><ENTRIES W='2' B='3'><E W='1' B='9'> word </E><E W='5'>nob</E>"
+               "<E B='1' W='2'>a <E W='3' B='4'>inner<![CDATA[ c ]]></E> tail</E>"
+               "<E W='1' B='1' xml:space='preserve'> kept </E><E W='&amp;x' B='caf&#233;'/>"
+               "</ENTRIES></ELEMENTS>");
+  const auto describe = [](bool hasW, const std::string& w, bool hasB, const std::string& b,
+                           const std::string& prefix, const std::string& whole) {
+    return (hasW ? w : "-") + "|" + (hasB ? b : "-") + "|" + prefix + "|" + whole + "\n";
+  };
+  std::string byHandles;
+  const DomNodeList list = document.SelectNodes("//ELEMENTS/ENTRIES//E");
+  for (int32_t i = 0; i < list.Length(); ++i) {
+    const DomAttributeMap attributes = list.Item(i).Attributes();
+    const DomNode w = attributes.GetNamedItem("W");
+    const DomNode b = attributes.GetNamedItem("B");
+    byHandles += describe(bool(w), w ? w.Text() : "", bool(b), b ? b.Text() : "",
+                          list.Item(i).TextPrefix(4), list.Item(i).Text());
+  }
+  std::string byReader;
+  document.ReadSelected("//ELEMENTS/ENTRIES//E", [&](const DomElementReader& element) {
+    std::string w, b;
+    const bool hasW = element.Attribute("W", w);
+    const bool hasB = element.Attribute("B", b);
+    byReader +=
+        describe(hasW, w, hasB, b, element.TextPrefix(4), element.TextPrefix(std::string::npos));
+    return true;
+  });
+  EXPECT_EQ(byReader, byHandles);
+  EXPECT_NE(byHandles.find("1|9|word|word\n"), std::string::npos) << byHandles;
+  EXPECT_NE(byHandles.find("5|-|nob|nob\n"), std::string::npos) << byHandles;
+
+  // The visit stops where the visitor says, and what it raises passes through.
+  int visited = 0;
+  document.ReadSelected("//E", [&](const DomElementReader&) { return ++visited < 2; });
+  EXPECT_EQ(visited, 2);
+  EXPECT_THROW(document.ReadSelected("//E", [](const DomElementReader&) -> bool { throw 7; }), int);
+  // A query from a node reads below it.
+  visited = 0;
+  document.SelectSingleNode("//ENTRIES").ReadSelected("E", [&](const DomElementReader&) {
+    ++visited;
+    return true;
+  });
+  EXPECT_EQ(visited, 5);
+}
+
 TEST(XmlDomTest, RelativeQueriesStartAtTheirNode) {
   ScratchFolder folder;
   DomDocument document =
@@ -232,6 +291,7 @@ TEST(XmlDomTest, NullHandlesRaiseInvalidPointer) {
       [] { DomNode().PutText("x"); },
       [] { DomNode().Attributes(); },
       [] { DomNode().SelectSingleNode("//E"); },
+      [] { DomNode().ReadSelected("//E", [](const DomElementReader&) { return true; }); },
       [] { DomDocument().Load("x.xml"); },
       [] { DomDocument().CreateNode(DomElementNode, "E", ""); },
       [] { DomDocument().ParseError(); },

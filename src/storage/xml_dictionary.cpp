@@ -21,10 +21,10 @@ constexpr int64_t MinimumLoadedCount = 3;
 constexpr size_t MaximumSkippedLength = 2;
 
 // Reads the count attribute name of an element; false when it has none.
-bool ReadCount(const DomAttributeMap& attributes, std::string_view name, int32_t& count) {
-  const DomNode attribute = attributes.GetNamedItem(name);
-  if (!attribute) return false;
-  count = CountFromText(attribute.Text().c_str());
+bool ReadCount(const DomElementReader& element, std::string_view name, int32_t& count) {
+  std::string value;
+  if (!element.Attribute(name, value)) return false;
+  count = CountFromText(value.c_str());
   return true;
 }
 
@@ -59,10 +59,12 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
 int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, OutputSink& out) {
   int32_t ham = 0;
   int32_t spam = 0;
-  const DomNode header = document.SelectSingleNode("//ELEMENTS/ENTRIES");
-  const DomAttributeMap headerAttributes = header ? header.Attributes() : DomAttributeMap();
-  if (!header || !ReadCount(headerAttributes, "W", ham) ||
-      !ReadCount(headerAttributes, "B", spam)) {
+  bool headerRead = false;
+  document.ReadSelected("//ELEMENTS/ENTRIES", [&](const DomElementReader& header) {
+    headerRead = ReadCount(header, "W", ham) && ReadCount(header, "B", spam);
+    return false;  // the first header only
+  });
+  if (!headerRead) {
     out.PrintText("Error: no ENTRIES element with W and B attributes below an ELEMENTS element.\n");
     out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
     return 0;
@@ -70,18 +72,18 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
   dictionary.hamMessages = ham;
   dictionary.spamMessages = spam;
 
-  const DomNodeList entries = document.SelectNodes("//ELEMENTS/ENTRIES//E");
-  const int32_t length = entries.Length();
-  for (int32_t index = 0; index < length; ++index) {
-    const DomNode element = entries.Item(index);
-    const DomAttributeMap attributes = element.Attributes();
-    if (!ReadCount(attributes, "B", spam) || !ReadCount(attributes, "W", ham)) {
-      out.Print("\nError: entry %ld has no W or B attribute.\n", static_cast<long>(index) + 1);
+  long index = 0;
+  bool entriesRead = true;
+  document.ReadSelected("//ELEMENTS/ENTRIES//E", [&](const DomElementReader& element) {
+    ++index;
+    if (!ReadCount(element, "B", spam) || !ReadCount(element, "W", ham)) {
+      out.Print("\nError: entry %ld has no W or B attribute.\n", index);
       out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
-      return 0;
+      entriesRead = false;
+      return false;
     }
     // Summed wide: two large counts must not wrap into a small sum.
-    if (static_cast<int64_t>(ham) + spam < MinimumLoadedCount) continue;
+    if (static_cast<int64_t>(ham) + spam < MinimumLoadedCount) return true;
     char token[LoadedTokenSize];
     // The element's text, cut to the buffer; entries nested in one another
     // are not read to their ends.
@@ -90,10 +92,12 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
     std::memcpy(token, text.data(), kept);
     token[kept] = '\0';
     const size_t tokenLength = std::strlen(token);
-    if (tokenLength <= MaximumSkippedLength) continue;
+    if (tokenLength <= MaximumSkippedLength) return true;
     AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam, out);
     out.PrintText(".");
-  }
+    return true;
+  });
+  if (!entriesRead) return 0;
   out.Print("\nLoading Dictionary Completed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
   return 1;
 }
