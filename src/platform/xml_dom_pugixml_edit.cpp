@@ -22,7 +22,7 @@ DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
     std::string utf8Name(Utf8Of(name, storage));
     CheckNewDomNode(type, utf8Name, namespaceUri);
     auto node = NewImpl<DomNodeImpl>();
-    node->tree = document.document->tree;
+    node->tree = document.document->BuiltTree();
     if (type == DomAttributeNode) {
       node->kind = NodeKind::Attribute;
       node->name = std::move(utf8Name);
@@ -39,7 +39,7 @@ void DomNode::AppendChild(const DomNode& child) const {
   DomNodeImpl& parent = Deref(impl_);
   GuardedDomCall([&] {
     if (!child) RaiseDomError(DomInvalidArgument);
-    DomNodeImpl& node = *child.Impl();
+    DomNodeImpl& node = Deref(child.Impl());
     if (node.kind != NodeKind::Element) {
       RaiseDomError(DomFailure, "Only elements can be appended here.");
     }

@@ -18,6 +18,7 @@
 #include "platform/large_memory.h"
 #include "platform/xml_dom.h"
 #include "platform/xml_dom_pugixml_encoding.h"
+#include "platform/xml_dom_pugixml_flat.h"
 #include "platform/xml_dom_pugixml_refusal.h"
 #include "platform/xml_dom_pugixml_text.h"
 #include "platform/xml_dom_pugixml_tree.h"
@@ -205,7 +206,27 @@ FileBytes TextAgain(FileSystem& files, const std::string& path) {
   return bytes;
 }
 
-// Parses bytes, the content of the file at path, into tree.
+// Builds pugixml's tree over tree.source, which the well-formedness check
+// has passed. false, with result or refusal set, when pugixml or the check of
+// the top level refuses it.
+bool BuildTree(Tree& tree, pugi::xml_parse_result& result, std::optional<Refusal>& refusal) {
+  // White space only texts are kept, so that an element's text can tell
+  // where white space stood; the check has refused all that pugixml would
+  // let through.
+  result = tree.document.load_buffer_inplace(
+      tree.source.data.get(), tree.source.size,
+      EmbeddedText | pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
+      pugi::encoding_utf8);
+  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+  if (!result) return false;
+  refusal = CheckTopLevel(tree.document, tree.source.size);
+  if (refusal) return false;
+  if (tree.blankText) LeaveOutBlankTexts(tree);
+  return true;
+}
+
+// Parses bytes, the content of the file at path, into tree: flat where the
+// document has the shape of a dictionary file, else into pugixml's tree.
 bool ParseInto(Tree& tree, FileBytes bytes, FileSystem& files, const std::string& path,
                ParseErrorRecord& record) {
   if (const std::optional<Refusal> refusal = DecodeDocument(bytes)) {
@@ -218,30 +239,33 @@ bool ParseInto(Tree& tree, FileBytes bytes, FileSystem& files, const std::string
     record = RefusalRecord(*refusal, text);
     return false;
   }
-  tree.source = std::move(bytes);
   tree.usesXmlSpace = facts.xmlSpace;
-  // White space only texts are kept, so that an element's text can tell
-  // where white space stood; the check above has refused all that pugixml
-  // would let through.
-  const pugi::xml_parse_result result = tree.document.load_buffer_inplace(
-      tree.source.data.get(), tree.source.size,
-      EmbeddedText | pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment,
-      pugi::encoding_utf8);
-  if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-  if (result) {
-    const std::optional<Refusal> refusal = CheckTopLevel(tree.document, tree.source.size);
-    if (!refusal) {
-      if (facts.blankText) LeaveOutBlankTexts(tree);
-      return true;
-    }
-    record = RefusalRecord(*refusal, TextAgain(files, path).View());
-    return false;
-  }
-  record = ParseFailure(TextAgain(files, path).View(), result);
+  tree.blankText = facts.blankText;
+  tree.flat = ReadFlatDocument(bytes.data, bytes.size);
+  if (tree.flat) return true;
+  tree.source = std::move(bytes);
+  pugi::xml_parse_result result;
+  std::optional<Refusal> refusal;
+  if (BuildTree(tree, result, refusal)) return true;
+  // Parsing in place wrote over the text: the place is found in a new copy.
+  const FileBytes again = TextAgain(files, path);
+  record = refusal ? RefusalRecord(*refusal, again.View()) : ParseFailure(again.View(), result);
   return false;
 }
 
 }  // namespace
+
+void BuildDeferredTree(Tree& tree) {
+  const std::shared_ptr<const FlatDocument> flat = std::move(tree.flat);
+  // Parsing in place writes over the text, which readers of the flat
+  // document may still hold: the tree parses a copy.
+  tree.source.data = MakeLargeBytes(flat->size);
+  std::memcpy(tree.source.data.get(), flat->text.get(), flat->size);
+  tree.source.size = flat->size;
+  pugi::xml_parse_result result;
+  std::optional<Refusal> refusal;
+  if (!BuildTree(tree, result, refusal)) RaiseDomError(DomFailure);
+}
 
 bool DomDocument::Load(std::string_view path) const {
   DomNodeImpl& document = DocumentOf(impl_);

@@ -24,37 +24,49 @@ DomQuery ParseQuery(std::string_view text) {
   return ParseDomQuery(Utf8Of(text, storage));
 }
 
+// How far the steps of a query have matched on the way down to an element's
+// children. Bit j of a mask means "steps 1 to j have matched, ending at this
+// element" (bit 0: the context itself). childMask holds the bits of the
+// parent, anyDepthMask those of it and all its ancestors; step j matches an
+// element of its name when bit j-1 is in childMask ("/") or in anyDepthMask
+// ("//").
+struct QueryFrame {
+  uint32_t childMask;
+  uint32_t anyDepthMask;
+
+  // The frame for the children of an element whose own bits are mask.
+  QueryFrame Below(uint32_t mask) const { return {mask, anyDepthMask | mask}; }
+};
+
+// The bits of an element named name (UTF-8) whose parent's children have frame.
+uint32_t StepMask(const DomQuery& query, QueryFrame frame, std::string_view name) {
+  uint32_t mask = 0;
+  for (size_t j = 1; j <= query.steps.size(); ++j) {
+    const DomQueryStep& step = query.steps[j - 1];
+    const uint32_t wanted = step.anyDepth ? frame.anyDepthMask : frame.childMask;
+    if ((wanted >> (j - 1) & 1u) && name == step.name) mask |= 1u << j;
+  }
+  return mask;
+}
+
+// Whether the element of mask is one the query selects.
+bool Selects(const DomQuery& query, uint32_t mask) {
+  return (mask >> query.steps.size() & 1u) != 0;
+}
+
 // Visits, in document order, the elements below context that the query
-// selects, until visit returns false.
-//
-// One walk over the subtree, no recursion. Bit j of a mask means "steps 1 to
-// j have matched, ending at this element" (bit 0: the context itself). For
-// the children of an element, childMask holds its own bits and anyDepthMask
-// those of it and all its ancestors; step j matches an element of its name
-// when bit j-1 is in childMask ("/") or in anyDepthMask ("//").
+// selects, until visit returns false. One walk over the subtree, no recursion.
 template <typename Visit>
 void RunQuery(const DomQuery& query, const Tree& tree, pugi::xml_node context, Visit&& visit) {
-  struct Frame {
-    uint32_t childMask;
-    uint32_t anyDepthMask;
-  };
-  const size_t last = query.steps.size();
-  std::vector<Frame> frames{{1u, 1u}};
+  std::vector<QueryFrame> frames{{1u, 1u}};
   pugi::xml_node node = context.first_child();
   while (node) {
     bool descend = false;
     if (IsContentElement(tree, node)) {
-      const Frame frame = frames.back();
-      uint32_t mask = 0;
-      for (size_t j = 1; j <= last; ++j) {
-        const DomQueryStep& step = query.steps[j - 1];
-        const uint32_t wanted = step.anyDepth ? frame.anyDepthMask : frame.childMask;
-        if ((wanted >> (j - 1) & 1u) && std::strcmp(node.name(), step.name.c_str()) == 0) {
-          mask |= 1u << j;
-        }
-      }
-      if ((mask >> last & 1u) && !visit(node)) return;
-      const Frame below{mask, frame.anyDepthMask | mask};
+      const QueryFrame frame = frames.back();
+      const uint32_t mask = StepMask(query, frame, node.name());
+      if (Selects(query, mask) && !visit(node)) return;
+      const QueryFrame below = frame.Below(mask);
       // Nothing below can match when no step can continue from here.
       if (node.first_child() && (below.childMask | below.anyDepthMask) != 0) {
         frames.push_back(below);
@@ -448,12 +460,86 @@ class TreeElementReader final : public DomElementReader {
   pugi::xml_node element_;
 };
 
+// An element of a flat document (xml_dom_pugixml_flat.h) as ReadSelected
+// hands it to its visitor. The root's and the list's texts come from the
+// tree, which asking for them builds.
+class FlatElementReader final : public DomElementReader {
+ public:
+  FlatElementReader(const FlatDocument& flat, Tree& tree) : flat_(flat), tree_(tree) {}
+  void Select(size_t index) { index_ = index; }
+
+  bool Attribute(std::string_view name, std::string& value) const override {
+    return GuardedDomCall([&] {
+      std::string storage;
+      const std::string_view utf8 = Utf8Of(name, storage);
+      const FlatElement& element = flat_.elements[index_];
+      for (uint32_t i = 0; i < element.attributeCount; ++i) {
+        const FlatAttribute& attribute = flat_.attributes[element.firstAttribute + i];
+        if (attribute.name == utf8) {
+          value = AnsiOf(attribute.value);
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+  std::string TextPrefix(size_t maxBytes) const override {
+    return GuardedDomCall([&] {
+      if (index_ >= FirstLeaf) return AnsiPrefix(flat_.elements[index_].text, maxBytes);
+      if (tree_.flat) BuildDeferredTree(tree_);
+      pugi::xml_node element = tree_.document.first_child();
+      while (element && !IsContentElement(tree_, element)) element = element.next_sibling();
+      if (index_ == FirstLeaf - 1) element = element.first_child();
+      return ElementText(tree_, element, maxBytes);
+    });
+  }
+
+ private:
+  static constexpr size_t FirstLeaf = 2;
+  const FlatDocument& flat_;
+  Tree& tree_;
+  size_t index_ = 0;
+};
+
+// ReadSelected over a flat document from the document node: the root, the
+// list and each leaf in document order, with the steps matched as RunQuery
+// matches them.
+void ReadFlatSelection(const DomQuery& query, const std::shared_ptr<Tree>& tree,
+                       const std::function<bool(const DomElementReader&)>& visit) {
+  // Held for the walk: a visitor that asks for the root's text builds the
+  // tree, which lets the flat reading go.
+  const std::shared_ptr<const FlatDocument> flat = tree->flat;
+  FlatElementReader reader(*flat, *tree);
+  const QueryFrame top{1u, 1u};
+  const uint32_t rootMask = StepMask(query, top, flat->elements[0].name);
+  reader.Select(0);
+  if (Selects(query, rootMask) && !visit(reader)) return;
+  const QueryFrame belowRoot = top.Below(rootMask);
+  const uint32_t listMask = StepMask(query, belowRoot, flat->elements[1].name);
+  reader.Select(1);
+  if (Selects(query, listMask) && !visit(reader)) return;
+  const QueryFrame belowList = belowRoot.Below(listMask);
+  // Nothing below the list can match when no step can continue from it.
+  if ((belowList.childMask | belowList.anyDepthMask) == 0) return;
+  for (size_t index = 2; index < flat->elements.size(); ++index) {
+    const uint32_t mask = StepMask(query, belowList, flat->elements[index].name);
+    reader.Select(index);
+    if (Selects(query, mask) && !visit(reader)) return;
+  }
+}
+
 }  // namespace
 
 void DomNode::ReadSelected(std::string_view query,
                            const std::function<bool(const DomElementReader&)>& visit) const {
   DomNodeImpl& node = Deref(impl_);
   const DomQuery parsed = GuardedDomCall([&] { return ParseQuery(query); });
+  if (node.kind == NodeKind::Document && node.document->tree->flat) {
+    // Held for the walk: a visitor may load other content into the document.
+    const std::shared_ptr<Tree> tree = node.document->tree;
+    ReadFlatSelection(parsed, tree, visit);
+    return;
+  }
   // Held for the walk: a visitor may load other content into the document.
   const std::shared_ptr<Tree> tree = node.SharedTree();
   const pugi::xml_node root = QueryRoot(node, parsed);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/xml_dom.h"
+#include "platform/xml_dom_pugixml_flat.h"
 #include "platform/xml_dom_test_support.h"
 
 namespace brenwick {
@@ -21,6 +22,47 @@ TEST(PugixmlDomTest, ReadsCdataAsItIs) {
   ScratchFolder folder;
   EXPECT_EQ(LoadText(folder, "<E>a<![CDATA[ <b> ]]></E>").DocumentElement().Text(), "a <b> ");
   EXPECT_EQ(LoadText(folder, "<E><![CDATA[]]></E>").DocumentElement().Text(), "");
+}
+
+// Which documents a load reads without building the tree: the writer's
+// shape only. That both readings answer alike is the contract test's.
+TEST(PugixmlDomTest, ReadsOnlyTheDictionaryShapeFlat) {
+  const auto flat = [](const std::string& text) {
+    LargeBytes bytes = MakeLargeBytes(text.size() + 1);
+    std::copy(text.begin(), text.end(), bytes.get());
+    return ReadFlatDocument(bytes, text.size()) != nullptr;
+  };
+  for (const std::string text : {
+           "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"/></ELEMENTS>",
+           "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"9\">word</E><E W=\"5\" B=\"0\"/>"
+           "</ENTRIES></ELEMENTS>\n",
+           "<R><L id=\"l\"><X id=\"1\">a&amp;b &#233;</X><E></E></L></R> \n\t",
+       }) {
+    EXPECT_TRUE(flat(text)) << text;
+  }
+  for (const std::string text : {
+           " <ELEMENTS><ENTRIES/></ELEMENTS>",
+           "<?xml version=\"1.0\"?><ELEMENTS><ENTRIES/></ELEMENTS>",
+           "<ELEMENTS a=\"1\"><ENTRIES/></ELEMENTS>",
+           "<ELEMENTS/>",
+           "<ELEMENTS><ENTRIES W='2'/></ELEMENTS>",
+           "<ELEMENTS><ENTRIES W=\"&amp;\"/></ELEMENTS>",
+           "<ELEMENTS><ENTRIES W=\"a\tb\"/></ELEMENTS>",
+           "<ELEMENTS><ENTRIES  W=\"2\"/></ELEMENTS>",
+           "<ELEMENTS><ENTRIES><E>a<E>b</E></E></ENTRIES></ELEMENTS>",
+           "<ELEMENTS><ENTRIES><E xml:space=\"preserve\"> a </E></ENTRIES></ELEMENTS>",
+           "<ELEMENTS><ENTRIES xmlns=\"u\"><E/></ENTRIES></ELEMENTS>",
+           "<ELEMENTS><ENTRIES><E>a\r\nb</E></ENTRIES></ELEMENTS>",
+           "<ELEMENTS><ENTRIES><!--c--></ENTRIES></ELEMENTS>",
+           "<ELEMENTS><ENTRIES><E><![CDATA[x]]></E></ENTRIES></ELEMENTS>",
+           "<ELEMENTS> <ENTRIES/></ELEMENTS>",
+           "<ELEMENTS><ENTRIES/></ELEMENTS><!--c-->",
+           "<ELEMENTS><ENTRIES/><ENTRIES/></ELEMENTS>",
+           "<ELEMENTS><p:ENTRIES xmlns:p=\"u\"/></ELEMENTS>",
+           "<caf\xC3\xA9><L/></caf\xC3\xA9>",
+       }) {
+    EXPECT_FALSE(flat(text)) << text;
+  }
 }
 
 TEST(PugixmlDomTest, ReportsWhyALoadFailed) {

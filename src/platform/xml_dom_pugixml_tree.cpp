@@ -42,6 +42,28 @@ bool IsLeftOutSpace(const Tree& tree, pugi::xml_node element) {
   return *value != '\0' && IsBlank(value) && !PreservesSpace(tree, element);
 }
 
+namespace {
+
+pugi::xml_node RootElement(const Tree& tree) {
+  for (pugi::xml_node child : tree.document.children()) {
+    if (IsContentElement(tree, child)) return child;
+  }
+  return {};
+}
+
+}  // namespace
+
+DomNodeImpl& Deref(const std::shared_ptr<DomNodeImpl>& impl) {
+  if (!impl) RaiseDomError(DomInvalidPointer);
+  if (impl->kind == NodeKind::Element && !impl->element) {
+    GuardedDomCall([&] {
+      if (impl->tree->flat) BuildDeferredTree(*impl->tree);
+      impl->element = RootElement(*impl->tree);
+    });
+  }
+  return *impl;
+}
+
 DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl) {
   DomNodeImpl& node = Deref(impl);
   if (node.kind != NodeKind::Document) RaiseDomError(DomNoInterface);
@@ -60,10 +82,10 @@ DomNode DomDocument::DocumentElement() const {
   DomNodeImpl& document = DocumentOf(impl_);
   return GuardedDomCall([&] {
     const std::shared_ptr<Tree>& tree = document.document->tree;
-    for (pugi::xml_node child : tree->document.children()) {
-      if (IsContentElement(*tree, child)) return ElementHandle(tree, child);
-    }
-    return DomNode();
+    // The root of a document read flat stays unresolved until used (Deref).
+    if (tree->flat) return ElementHandle(tree, pugi::xml_node());
+    const pugi::xml_node root = RootElement(*tree);
+    return root ? ElementHandle(tree, root) : DomNode();
   });
 }
 

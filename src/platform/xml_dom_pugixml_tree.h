@@ -29,6 +29,7 @@
 #include "platform/file_system.h"
 #include "platform/large_memory.h"
 #include "platform/xml_dom.h"
+#include "platform/xml_dom_pugixml_flat.h"
 #include "platform/xml_dom_rules.h"
 
 namespace brenwick {
@@ -70,6 +71,12 @@ struct Tree {
   // Some element has (or had) an xml:space attribute; until then no element
   // is in the scope of xml:space="preserve" and none needs looking up.
   bool usesXmlSpace = false;
+  // Set by a load that read the document flat (xml_dom_pugixml_flat.h):
+  // source then still holds the text, unparsed, and document is empty until
+  // the first call that needs the tree builds it (BuildDeferredTree).
+  std::shared_ptr<const FlatDocument> flat;
+  // The loaded text holds texts of white space only, for that build.
+  bool blankText = false;
 
   pugi::xml_node Limbo() {
     if (!limbo) {
@@ -123,11 +130,22 @@ struct ParseErrorRecord {
   int32_t position = 0;
 };
 
+// Builds the tree of a document its load read flat, and forgets the flat
+// reading. Raises DomFailure should pugixml refuse what the load accepted.
+void BuildDeferredTree(Tree& tree);
+
 struct DocumentState {
+  // The current tree, which may still be a flat reading: every reader but
+  // ReadSelected takes it through BuiltTree().
   std::shared_ptr<Tree> tree = std::make_shared<Tree>();
   ParseErrorRecord parseError;
   // Where loads and saves reach files.
   FileSystem* files = nullptr;
+
+  const std::shared_ptr<Tree>& BuiltTree() {
+    if (tree->flat) BuildDeferredTree(*tree);
+    return tree;
+  }
 };
 
 enum class NodeKind { Document, Element, Attribute };
@@ -151,9 +169,9 @@ struct DomNodeImpl {
   std::string name;
   std::string value;
 
-  Tree& CurrentTree() const { return kind == NodeKind::Document ? *document->tree : *tree; }
+  Tree& CurrentTree() const { return kind == NodeKind::Document ? *document->BuiltTree() : *tree; }
   std::shared_ptr<Tree> SharedTree() const {
-    return kind == NodeKind::Document ? document->tree : tree;
+    return kind == NodeKind::Document ? document->BuiltTree() : tree;
   }
   // The node the queries start from.
   pugi::xml_node QueryContext() const {
@@ -241,6 +259,12 @@ Impl& Deref(const std::shared_ptr<Impl>& impl) {
   if (!impl) RaiseDomError(DomInvalidPointer);
   return *impl;
 }
+
+// The node behind a node handle; raises DomInvalidPointer for a null handle.
+// A document read flat gives its root element as a handle without its node
+// (DocumentElement): the first call through it builds the tree, and the
+// handle then holds the root like any other.
+DomNodeImpl& Deref(const std::shared_ptr<DomNodeImpl>& impl);
 
 // The document behind a handle; raises DomNoInterface when it is another node.
 DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl);

@@ -218,7 +218,7 @@ void WriteTreeFile(FileSystem& files, const Tree& tree, const std::string& path)
 void DomDocument::Save(std::string_view path) const {
   DomNodeImpl& document = DocumentOf(impl_);
   GuardedDomCall([&] {
-    WriteTreeFile(*document.document->files, *document.document->tree, std::string(path));
+    WriteTreeFile(*document.document->files, *document.document->BuiltTree(), std::string(path));
   });
 }
 

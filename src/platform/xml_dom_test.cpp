@@ -267,6 +267,60 @@ TEST(XmlDomTest, ReadingASelectionAnswersAsTheHandlesDo) {
   EXPECT_EQ(visited, 5);
 }
 
+// Everything a reader can ask of a loaded document, as one text.
+std::string EverythingRead(const DomDocument& document) {
+  std::string out;
+  for (const char* query : {"//ELEMENTS/ENTRIES//E", "//ELEMENTS/ENTRIES", "//ELEMENTS", "//E",
+                            "/R/L/E", "ELEMENTS", "//L//X"}) {
+    out += std::string(query) + ":";
+    document.ReadSelected(query, [&](const DomElementReader& element) {
+      for (const char* name : {"W", "B", "id", "X"}) {
+        std::string value = "-";
+        element.Attribute(name, value);
+        out += value + ",";
+      }
+      out += "[" + element.TextPrefix(3) + "|" + element.TextPrefix(std::string::npos) + "] ";
+      return true;
+    });
+    out += "\n";
+  }
+  const DomNode root = document.DocumentElement();
+  out += "root " + root.Text() + " " + std::to_string(root.SelectNodes("//E").Length()) + "\n";
+  return out;
+}
+
+// A file in the shape the dictionary writer gives may be read without the
+// whole DOM; it must answer as the same file with a blank before its root,
+// which every backend reads the general way, down to the bytes it saves.
+TEST(XmlDomTest, ADictionaryShapedFileReadsAsAnyOther) {
+  const std::string cases[] = {
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"9\">word</E><E W=\"5\" B=\"0\"/>"
+      "<E W=\"7\" B=\"1\"></E></ENTRIES></ELEMENTS>\n",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"/></ELEMENTS>",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\"> "
+      "a&amp;b&lt;&gt;&quot;&apos;&#233;&#x20AC; </E>"
+      "<E B=\"4\" W=\"3\" X=\"y\">caf\xC3\xA9</E><E W=\"1\">&#32;sp&#9;</E><E W=\"1\" B=\"2\">  "
+      "</E>"
+      "<E W='1' B='1'>q</E></ENTRIES></ELEMENTS>\n\n",
+      "<R><L id=\"l\"><X id=\"1\">x y</X><E id=\"2\">e</E><E id=\"3\">tab\tin</E></L></R>",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\">a<E W=\"3\" "
+      "B=\"4\">b</E></E></ENTRIES>"
+      "</ELEMENTS> \r\n",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" "
+      "B=\"2\">line\r\nend</E><!--c--></ENTRIES></ELEMENTS>",
+  };
+  ScratchFolder folder;
+  for (const std::string& text : cases) {
+    const std::string read = EverythingRead(LoadText(folder, text));
+    // Saved before anything else reads it.
+    LoadText(folder, text).Save(folder.Path("shaped.xml"));
+    const DomDocument general = LoadText(folder, " " + text);
+    EXPECT_EQ(read, EverythingRead(general)) << text;
+    general.Save(folder.Path("general.xml"));
+    EXPECT_EQ(ReadFile(folder.Path("shaped.xml")), ReadFile(folder.Path("general.xml"))) << text;
+  }
+}
+
 TEST(XmlDomTest, RelativeQueriesStartAtTheirNode) {
   ScratchFolder folder;
   DomDocument document =
@@ -360,16 +414,20 @@ TEST(XmlDomTest, BuildsDocumentsAsTheDomDoes) {
 }
 
 TEST(XmlDomTest, NodesOutliveALoadOfOtherContent) {
-  ScratchFolder folder;
-  DomDocument document = LoadText(folder, "<R>first</R>");
-  DomNode oldRoot = document.DocumentElement();
-  WriteFile(folder.Path("second.xml"), "<S>second</S>");
-  ASSERT_TRUE(document.Load(folder.Path("second.xml")));
-  EXPECT_EQ(oldRoot.Text(), "first");
-  EXPECT_EQ(document.DocumentElement().Text(), "second");
-  EXPECT_FALSE(document.Load(folder.Path("missing.xml")));
-  EXPECT_FALSE(document.DocumentElement());
-  EXPECT_EQ(oldRoot.Text(), "first");
+  // The second pair has the dictionary file's shape.
+  for (const auto& [first, second] : {std::pair{"<R>first</R>", "<S>second</S>"},
+                                      std::pair{"<R><L>first</L></R>", "<S><L>second</L></S>"}}) {
+    ScratchFolder folder;
+    DomDocument document = LoadText(folder, first);
+    DomNode oldRoot = document.DocumentElement();
+    WriteFile(folder.Path("second.xml"), second);
+    ASSERT_TRUE(document.Load(folder.Path("second.xml")));
+    EXPECT_EQ(oldRoot.Text(), "first");
+    EXPECT_EQ(document.DocumentElement().Text(), "second");
+    EXPECT_FALSE(document.Load(folder.Path("missing.xml")));
+    EXPECT_FALSE(document.DocumentElement());
+    EXPECT_EQ(oldRoot.Text(), "first");
+  }
 }
 
 TEST(XmlDomTest, ReportsThatALoadFailed) {

@@ -1,0 +1,59 @@
+// Documents of the one shape a dictionary file has, read without pugixml's
+// tree: a root element without attributes, holding one list element, holding
+// only leaf elements with their texts, and nothing else but white space after
+// the root, as the writer saves them. Building pugixml's tree takes a node
+// per element and attribute, faulted in page by page, for a dictionary of
+// hundreds of thousands of entries; a flat reading holds the same names,
+// values and texts in three arrays. A document of any other shape (a
+// declaration, white space between tags, comments, references in attribute
+// values, nested entries, xml: attributes, names beyond ASCII ...) is not read
+// flat: the load builds the tree as before, so the flat reading never has to
+// say anything the tree would say otherwise.
+//
+// Only the pugixml backend (xml_dom_pugixml*.cpp) includes this.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/large_memory.h"
+
+namespace brenwick {
+
+struct FlatAttribute {
+  std::string_view name;
+  std::string_view value;
+};
+
+struct FlatElement {
+  std::string_view name;
+  uint32_t firstAttribute = 0;
+  uint32_t attributeCount = 0;
+  // A leaf's text as the tree reader gives it: references decoded, the
+  // white space at both ends dropped. Empty for the root and the list,
+  // whose texts only the tree can give.
+  std::string_view text;
+};
+
+struct FlatDocument {
+  // The loaded text, never written to: the names, values and texts point
+  // into it, or into decoded.
+  LargeBytes text;
+  size_t size = 0;
+  // Texts that held references, decoded. Reserved to the text's size on
+  // first use, which no decoding exceeds, so that it never moves.
+  std::vector<char, LargeAllocator<char>> decoded;
+  // Element 0 is the root, element 1 the list, the rest are its leaves in
+  // document order.
+  std::vector<FlatElement, LargeAllocator<FlatElement>> elements;
+  std::vector<FlatAttribute, LargeAllocator<FlatAttribute>> attributes;
+};
+
+// The flat reading of the size bytes at text, a well-formed document in
+// UTF-8, which then owns them; null, and text untouched, when the document
+// has another shape.
+std::shared_ptr<const FlatDocument> ReadFlatDocument(LargeBytes& text, size_t size);
+
+}  // namespace brenwick
