@@ -23,11 +23,15 @@ bool IsReservedName(std::string_view name) {
   return lower(name[0]) == 'x' && lower(name[1]) == 'm' && lower(name[2]) == 'l';
 }
 
+// The shortest attribute a tag can hold (' a=""'): bounds their number.
+constexpr size_t ShortestAttributeBytes = 5;
+
 class FlatReader {
  public:
   FlatReader(std::string_view text, FlatDocument& document)
-      : at_(text.data()),
-        end_(text.data() + text.size()),
+      : begin_(text.data()),
+        at_(begin_),
+        end_(begin_ + text.size()),
         size_(text.size()),
         document_(document) {}
 
@@ -58,15 +62,16 @@ class FlatReader {
            std::memcmp(at_, literal.data(), literal.size()) == 0;
   }
 
-  static std::string_view View(const char* from, const char* to) {
-    return std::string_view(from, static_cast<size_t>(to - from));
+  // The bytes from from to to of the text.
+  FlatSpan Span(const char* from, const char* to) const {
+    return FlatSpan{static_cast<uint32_t>(from - begin_), static_cast<uint32_t>(to - from)};
   }
 
-  bool Name(std::string_view& name) {
+  bool Name(FlatSpan& name) {
     const char* start = at_;
     while (at_ < end_ && IsFlatNameByte(*at_)) ++at_;
-    name = View(start, at_);
-    return !name.empty() && !IsReservedName(name);
+    name = Span(start, at_);
+    return at_ != start && !IsReservedName(std::string_view(start, name.size));
   }
 
   // A start tag at at_, its attributes separated by single spaces and quoted
@@ -100,13 +105,14 @@ class FlatReader {
         if (c == '&' || c == '\t' || c == '\n' || c == '\r') return false;
       }
       if (at_ >= end_) return false;
-      attribute.value = View(value, at_++);
+      attribute.value = Span(value, at_++);
       document_.attributes.push_back(attribute);
       ++element.attributeCount;
     }
   }
 
-  bool EndTag(std::string_view expected) {
+  bool EndTag(FlatSpan name) {
+    const std::string_view expected(begin_ + name.at, name.size);
     if (!Next("</")) return false;
     at_ += 2;
     if (static_cast<size_t>(end_ - at_) < expected.size() + 1 ||
@@ -135,16 +141,17 @@ class FlatReader {
 
   // The text between from and to, references decoded and trimmed. A raw CR
   // (which the tree turns into LF) keeps the document from being read flat.
-  bool Text(const char* from, const char* to, std::string_view& text) {
+  bool Text(const char* from, const char* to, FlatSpan& text) {
     const size_t length = static_cast<size_t>(to - from);
     if (std::memchr(from, '\r', length) != nullptr) return false;
     if (std::memchr(from, '&', length) == nullptr) {
-      text = Trimmed(View(from, to));
+      // Trimmed as the tree reader trims the value.
+      while (from < to && IsXmlSpace(*from)) ++from;
+      while (to > from && IsXmlSpace(to[-1])) --to;
+      text = Span(from, to);
       return true;
     }
     std::vector<char, LargeAllocator<char>>& decoded = document_.decoded;
-    // Never more than the whole text: reserved once, it never moves.
-    if (decoded.capacity() == 0) decoded.reserve(size_);
     const size_t start = decoded.size();
     for (const char* at = from; at < to;) {
       const char* reference =
@@ -156,14 +163,12 @@ class FlatReader {
       if (at == nullptr) return false;
     }
     // Trimmed after decoding, as the tree reader trims the decoded value.
-    text = Trimmed(std::string_view(decoded.data() + start, decoded.size() - start));
+    size_t first = start;
+    size_t last = decoded.size();
+    while (first < last && IsXmlSpace(decoded[first])) ++first;
+    while (last > first && IsXmlSpace(decoded[last - 1])) --last;
+    text = FlatSpan{static_cast<uint32_t>(size_ + first), static_cast<uint32_t>(last - first)};
     return true;
-  }
-
-  static std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-    return text;
   }
 
   // Decodes the reference at '&' (the well-formedness check has accepted
@@ -202,6 +207,7 @@ class FlatReader {
     return semicolon + 1;
   }
 
+  const char* const begin_;
   const char* at_;
   const char* const end_;
   const size_t size_;
@@ -210,8 +216,12 @@ class FlatReader {
 
 }  // namespace
 
-std::shared_ptr<const FlatDocument> ReadFlatDocument(LargeBytes& text, size_t size) {
+std::shared_ptr<const FlatDocument> ReadFlatDocument(LargeBytes& text, size_t size, size_t markup) {
+  // Spans count in 32 bits, decoded texts after the text itself.
+  if (size >= UINT32_MAX / 2) return nullptr;
   auto document = std::make_shared<FlatDocument>();
+  document->elements.reserve(markup);
+  document->attributes.reserve(size / ShortestAttributeBytes);
   if (!FlatReader(std::string_view(text.get(), size), *document).Read()) return nullptr;
   document->text = std::move(text);
   document->size = size;

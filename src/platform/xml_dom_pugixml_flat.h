@@ -22,38 +22,50 @@
 
 namespace brenwick {
 
+// Where a name, value or text lies: at offsets below the text's size in
+// the text, from there on in the decoded texts.
+struct FlatSpan {
+  uint32_t at = 0;
+  uint32_t size = 0;
+};
+
 struct FlatAttribute {
-  std::string_view name;
-  std::string_view value;
+  FlatSpan name;
+  FlatSpan value;
 };
 
 struct FlatElement {
-  std::string_view name;
+  FlatSpan name;
   uint32_t firstAttribute = 0;
   uint32_t attributeCount = 0;
   // A leaf's text as the tree reader gives it: references decoded, the
   // white space at both ends dropped. Empty for the root and the list,
   // whose texts only the tree can give.
-  std::string_view text;
+  FlatSpan text;
 };
 
 struct FlatDocument {
-  // The loaded text, never written to: the names, values and texts point
-  // into it, or into decoded.
+  // The loaded text, never written to.
   LargeBytes text;
   size_t size = 0;
-  // Texts that held references, decoded. Reserved to the text's size on
-  // first use, which no decoding exceeds, so that it never moves.
+  // Texts that held references, decoded.
   std::vector<char, LargeAllocator<char>> decoded;
   // Element 0 is the root, element 1 the list, the rest are its leaves in
-  // document order.
+  // document order. Both arrays are reserved at their largest possible
+  // size, which costs address space only, so that they never move.
   std::vector<FlatElement, LargeAllocator<FlatElement>> elements;
   std::vector<FlatAttribute, LargeAllocator<FlatAttribute>> attributes;
+
+  std::string_view View(FlatSpan span) const {
+    return span.at < size ? std::string_view(text.get() + span.at, span.size)
+                          : std::string_view(decoded.data() + (span.at - size), span.size);
+  }
 };
 
 // The flat reading of the size bytes at text, a well-formed document in
-// UTF-8, which then owns them; null, and text untouched, when the document
-// has another shape.
-std::shared_ptr<const FlatDocument> ReadFlatDocument(LargeBytes& text, size_t size);
+// UTF-8 with markup tags (start and end tags, as the well-formedness check
+// counts them), which then owns them; null, and text untouched, when the
+// document has another shape.
+std::shared_ptr<const FlatDocument> ReadFlatDocument(LargeBytes& text, size_t size, size_t markup);
 
 }  // namespace brenwick

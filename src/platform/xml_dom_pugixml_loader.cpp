@@ -241,7 +241,7 @@ bool ParseInto(Tree& tree, FileBytes bytes, FileSystem& files, const std::string
   }
   tree.usesXmlSpace = facts.xmlSpace;
   tree.blankText = facts.blankText;
-  tree.flat = ReadFlatDocument(bytes.data, bytes.size);
+  tree.flat = ReadFlatDocument(bytes.data, bytes.size, facts.markup);
   if (tree.flat) return true;
   tree.source = std::move(bytes);
   pugi::xml_parse_result result;

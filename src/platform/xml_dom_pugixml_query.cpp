@@ -475,8 +475,8 @@ class FlatElementReader final : public DomElementReader {
       const FlatElement& element = flat_.elements[index_];
       for (uint32_t i = 0; i < element.attributeCount; ++i) {
         const FlatAttribute& attribute = flat_.attributes[element.firstAttribute + i];
-        if (attribute.name == utf8) {
-          value = AnsiOf(attribute.value);
+        if (flat_.View(attribute.name) == utf8) {
+          value = AnsiOf(flat_.View(attribute.value));
           return true;
         }
       }
@@ -485,7 +485,7 @@ class FlatElementReader final : public DomElementReader {
   }
   std::string TextPrefix(size_t maxBytes) const override {
     return GuardedDomCall([&] {
-      if (index_ >= FirstLeaf) return AnsiPrefix(flat_.elements[index_].text, maxBytes);
+      if (index_ >= FirstLeaf) return AnsiPrefix(flat_.View(flat_.elements[index_].text), maxBytes);
       if (tree_.flat) BuildDeferredTree(tree_);
       pugi::xml_node element = tree_.document.first_child();
       while (element && !IsContentElement(tree_, element)) element = element.next_sibling();
@@ -511,18 +511,18 @@ void ReadFlatSelection(const DomQuery& query, const std::shared_ptr<Tree>& tree,
   const std::shared_ptr<const FlatDocument> flat = tree->flat;
   FlatElementReader reader(*flat, *tree);
   const QueryFrame top{1u, 1u};
-  const uint32_t rootMask = StepMask(query, top, flat->elements[0].name);
+  const uint32_t rootMask = StepMask(query, top, flat->View(flat->elements[0].name));
   reader.Select(0);
   if (Selects(query, rootMask) && !visit(reader)) return;
   const QueryFrame belowRoot = top.Below(rootMask);
-  const uint32_t listMask = StepMask(query, belowRoot, flat->elements[1].name);
+  const uint32_t listMask = StepMask(query, belowRoot, flat->View(flat->elements[1].name));
   reader.Select(1);
   if (Selects(query, listMask) && !visit(reader)) return;
   const QueryFrame belowList = belowRoot.Below(listMask);
   // Nothing below the list can match when no step can continue from it.
   if ((belowList.childMask | belowList.anyDepthMask) == 0) return;
   for (size_t index = 2; index < flat->elements.size(); ++index) {
-    const uint32_t mask = StepMask(query, belowList, flat->elements[index].name);
+    const uint32_t mask = StepMask(query, belowList, flat->View(flat->elements[index].name));
     reader.Select(index);
     if (Selects(query, mask) && !visit(reader)) return;
   }

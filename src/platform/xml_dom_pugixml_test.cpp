@@ -30,7 +30,7 @@ TEST(PugixmlDomTest, ReadsOnlyTheDictionaryShapeFlat) {
   const auto flat = [](const std::string& text) {
     LargeBytes bytes = MakeLargeBytes(text.size() + 1);
     std::copy(text.begin(), text.end(), bytes.get());
-    return ReadFlatDocument(bytes, text.size()) != nullptr;
+    return ReadFlatDocument(bytes, text.size(), text.size()) != nullptr;
   };
   for (const std::string text : {
            "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"/></ELEMENTS>",
