@@ -25,8 +25,8 @@ namespace {
 
 // What a load left in the dictionary.
 std::string Loaded(const brenwick::TokenDictionary& dictionary) {
-  std::string out = std::to_string(dictionary.hamMessages) + " " +
-                    std::to_string(dictionary.spamMessages) + "\n";
+  std::string out =
+      std::to_string(dictionary.hamMessages) + " " + std::to_string(dictionary.spamMessages) + "\n";
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     const brenwick::TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
     if (entry.inUse == 0 || entry.text == nullptr) continue;
