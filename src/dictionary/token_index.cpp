@@ -18,6 +18,8 @@ constexpr size_t InitialBuckets = 1024;
 constexpr std::string_view RootKey = "Z";
 
 constexpr std::string_view ElementPrefix = "Element: ";
+// The release listing goes to the sink in pieces of at most this size.
+constexpr size_t ListingPieceBytes = 8192;
 
 // Gathers the release listing's lines and hands them to the sink in pieces of
 // up to 8 KB: the listing has a line for every token, and a write per line
@@ -60,7 +62,7 @@ class ListingBuffer {
  private:
   OutputSink& out_;
   size_t used_ = 0;
-  char buffer_[8192];
+  char buffer_[ListingPieceBytes];
 };
 
 // A keyed node as the release listing sorts it: the key's first eight bytes

@@ -1,9 +1,13 @@
 #include "platform/xml_dom_pugixml_flat.h"
 
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/xml_dom_pugixml_text.h"
 #include "platform/xml_dom_pugixml_tree.h"
+#include "platform/xml_dom_pugixml_wellformed.h"
 
 namespace brenwick {
 namespace {
@@ -139,16 +143,15 @@ class FlatReader {
     return true;
   }
 
-  // The text between from and to, references decoded and trimmed. A raw CR
-  // (which the tree turns into LF) keeps the document from being read flat.
+  // The text between from and to, references decoded, trimmed as the tree
+  // reader trims the decoded value. A raw CR (which the tree turns into LF)
+  // keeps the document from being read flat.
   bool Text(const char* from, const char* to, FlatSpan& text) {
     const size_t length = static_cast<size_t>(to - from);
     if (std::memchr(from, '\r', length) != nullptr) return false;
     if (std::memchr(from, '&', length) == nullptr) {
-      // Trimmed as the tree reader trims the value.
-      while (from < to && IsXmlSpace(*from)) ++from;
-      while (to > from && IsXmlSpace(to[-1])) --to;
-      text = Span(from, to);
+      const std::string_view trimmed = TrimXmlSpace(std::string_view(from, length));
+      text = Span(trimmed.data(), trimmed.data() + trimmed.size());
       return true;
     }
     std::vector<char, LargeAllocator<char>>& decoded = document_.decoded;
@@ -162,12 +165,11 @@ class FlatReader {
       at = Reference(reference, to);
       if (at == nullptr) return false;
     }
-    // Trimmed after decoding, as the tree reader trims the decoded value.
-    size_t first = start;
-    size_t last = decoded.size();
-    while (first < last && IsXmlSpace(decoded[first])) ++first;
-    while (last > first && IsXmlSpace(decoded[last - 1])) --last;
-    text = FlatSpan{static_cast<uint32_t>(size_ + first), static_cast<uint32_t>(last - first)};
+    const std::string_view whole(decoded.data() + start, decoded.size() - start);
+    const std::string_view trimmed = TrimXmlSpace(whole);
+    // Decoded texts are counted after the text itself.
+    const size_t first = start + static_cast<size_t>(trimmed.data() - whole.data());
+    text = FlatSpan{static_cast<uint32_t>(size_ + first), static_cast<uint32_t>(trimmed.size())};
     return true;
   }
 
@@ -179,16 +181,8 @@ class FlatReader {
     if (semicolon == nullptr) return nullptr;
     const std::string_view name(at + 1, static_cast<size_t>(semicolon - at - 1));
     char32_t c = 0;
-    if (name == "lt") {
-      c = '<';
-    } else if (name == "gt") {
-      c = '>';
-    } else if (name == "amp") {
-      c = '&';
-    } else if (name == "apos") {
-      c = '\'';
-    } else if (name == "quot") {
-      c = '"';
+    if (const std::optional<char> entity = PredefinedEntity(name)) {
+      c = static_cast<unsigned char>(*entity);
     } else if (name.size() > 1 && name[0] == '#') {
       const bool hex = name[1] == 'x';
       for (char digit : name.substr(hex ? 2 : 1)) {

@@ -44,15 +44,21 @@ struct FlatElement {
   FlatSpan text;
 };
 
+// Where the elements of a flat document stand in its array.
+inline constexpr size_t FlatRoot = 0;
+inline constexpr size_t FlatList = 1;
+inline constexpr size_t FlatFirstLeaf = 2;
+
 struct FlatDocument {
   // The loaded text, never written to.
   LargeBytes text;
   size_t size = 0;
   // Texts that held references, decoded.
   std::vector<char, LargeAllocator<char>> decoded;
-  // Element 0 is the root, element 1 the list, the rest are its leaves in
-  // document order. Both arrays are reserved at their largest possible
-  // size, which costs address space only, so that they never move.
+  // The root, the list, then the list's leaves in document order. Both
+  // arrays are reserved at their largest possible size, which costs address
+  // space only: copied as they grew, old and new arrays together raised the
+  // peak of a large load.
   std::vector<FlatElement, LargeAllocator<FlatElement>> elements;
   std::vector<FlatAttribute, LargeAllocator<FlatAttribute>> attributes;
 

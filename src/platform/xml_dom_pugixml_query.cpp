@@ -347,13 +347,6 @@ class TextCollector {
   Marks marks_;
 };
 
-// text without the XML white space at both ends.
-std::string_view TrimXmlSpace(std::string_view text) {
-  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string ElementText(const Tree& tree, pugi::xml_node element, size_t maxBytes) {
   if (!element.first_child()) {
     // An element that holds only its embedded text, as a dictionary entry
@@ -485,17 +478,16 @@ class FlatElementReader final : public DomElementReader {
   }
   std::string TextPrefix(size_t maxBytes) const override {
     return GuardedDomCall([&] {
-      if (index_ >= FirstLeaf) return AnsiPrefix(flat_.View(flat_.elements[index_].text), maxBytes);
+      if (index_ >= FlatFirstLeaf) {
+        return AnsiPrefix(flat_.View(flat_.elements[index_].text), maxBytes);
+      }
       if (tree_.flat) BuildDeferredTree(tree_);
-      pugi::xml_node element = tree_.document.first_child();
-      while (element && !IsContentElement(tree_, element)) element = element.next_sibling();
-      if (index_ == FirstLeaf - 1) element = element.first_child();
-      return ElementText(tree_, element, maxBytes);
+      const pugi::xml_node root = RootElement(tree_);
+      return ElementText(tree_, index_ == FlatList ? root.first_child() : root, maxBytes);
     });
   }
 
  private:
-  static constexpr size_t FirstLeaf = 2;
   const FlatDocument& flat_;
   Tree& tree_;
   size_t index_ = 0;
@@ -511,17 +503,17 @@ void ReadFlatSelection(const DomQuery& query, const std::shared_ptr<Tree>& tree,
   const std::shared_ptr<const FlatDocument> flat = tree->flat;
   FlatElementReader reader(*flat, *tree);
   const QueryFrame top{1u, 1u};
-  const uint32_t rootMask = StepMask(query, top, flat->View(flat->elements[0].name));
-  reader.Select(0);
+  const uint32_t rootMask = StepMask(query, top, flat->View(flat->elements[FlatRoot].name));
+  reader.Select(FlatRoot);
   if (Selects(query, rootMask) && !visit(reader)) return;
   const QueryFrame belowRoot = top.Below(rootMask);
-  const uint32_t listMask = StepMask(query, belowRoot, flat->View(flat->elements[1].name));
-  reader.Select(1);
+  const uint32_t listMask = StepMask(query, belowRoot, flat->View(flat->elements[FlatList].name));
+  reader.Select(FlatList);
   if (Selects(query, listMask) && !visit(reader)) return;
   const QueryFrame belowList = belowRoot.Below(listMask);
   // Nothing below the list can match when no step can continue from it.
   if ((belowList.childMask | belowList.anyDepthMask) == 0) return;
-  for (size_t index = 2; index < flat->elements.size(); ++index) {
+  for (size_t index = FlatFirstLeaf; index < flat->elements.size(); ++index) {
     const uint32_t mask = StepMask(query, belowList, flat->View(flat->elements[index].name));
     reader.Select(index);
     if (Selects(query, mask) && !visit(reader)) return;

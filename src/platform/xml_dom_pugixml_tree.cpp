@@ -42,16 +42,12 @@ bool IsLeftOutSpace(const Tree& tree, pugi::xml_node element) {
   return *value != '\0' && IsBlank(value) && !PreservesSpace(tree, element);
 }
 
-namespace {
-
 pugi::xml_node RootElement(const Tree& tree) {
   for (pugi::xml_node child : tree.document.children()) {
     if (IsContentElement(tree, child)) return child;
   }
   return {};
 }
-
-}  // namespace
 
 DomNodeImpl& Deref(const std::shared_ptr<DomNodeImpl>& impl) {
   if (!impl) RaiseDomError(DomInvalidPointer);

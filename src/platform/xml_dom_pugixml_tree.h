@@ -113,6 +113,12 @@ inline bool IsContentElement(const Tree& tree, pugi::xml_node node) {
 // white space at its ends; both unless the element is in the scope of
 // xml:space="preserve".
 inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// text without the XML white space at both ends.
+inline std::string_view TrimXmlSpace(std::string_view text) {
+  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
 bool IsBlank(const char* text);
 // What element's own xml:space attribute says: true for "preserve", false
 // for "default", nothing for none or another value.
@@ -265,6 +271,9 @@ Impl& Deref(const std::shared_ptr<Impl>& impl) {
 // (DocumentElement): the first call through it builds the tree, and the
 // handle then holds the root like any other.
 DomNodeImpl& Deref(const std::shared_ptr<DomNodeImpl>& impl);
+
+// The root element of a built tree, or null when it has none.
+pugi::xml_node RootElement(const Tree& tree);
 
 // The document behind a handle; raises DomNoInterface when it is another node.
 DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl);

@@ -220,9 +220,7 @@ class Scanner {
       return Fail(xml_error::MissingSemicolon, "A semicolon character was expected.", at_);
     }
     ++at_;
-    for (const char* known : {"lt", "gt", "amp", "apos", "quot"}) {
-      if (name == known) return true;
-    }
+    if (PredefinedEntity(name)) return true;
     return Fail(
         xml_error::UndefinedEntity,
         "Reference to undefined entity '" + std::string(name.substr(0, MaxQuotedName)) + "'.",
@@ -643,6 +641,15 @@ class Scanner {
 };
 
 }  // namespace
+
+std::optional<char> PredefinedEntity(std::string_view name) {
+  static constexpr std::pair<std::string_view, char> Entities[] = {
+      {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+  for (const auto& [entity, character] : Entities) {
+    if (name == entity) return character;
+  }
+  return std::nullopt;
+}
 
 std::optional<Refusal> CheckWellFormed(std::string_view text, DocumentFacts& facts) {
   return Scanner(text, facts).Run();

@@ -4,7 +4,7 @@
 // attributes, "--" in comments and misplaced or malformed XML declarations.
 // MSXML refuses each, so this one pass over the text refuses them before
 // pugixml builds the tree; pugixml then judges only how the tags nest. Only
-// the pugixml loader includes this.
+// the pugixml loader and the flat reader include this.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,10 @@ struct DocumentFacts {
 // fixed record, so no file can make it take memory out of proportion. A full
 // dictionary of 200,000 entries has about 400,000.
 inline constexpr size_t MaxMarkupCount = 4'000'000;
+
+// The character an entity of XML's five stands for ("lt" gives '<'), or
+// nothing for any other name: no document here declares entities.
+std::optional<char> PredefinedEntity(std::string_view name);
 
 // Checks that text (UTF-8, no byte-order mark) is an XML 1.0 document as far
 // as its characters, names, references, tags, comments, processing
