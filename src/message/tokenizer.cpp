@@ -88,4 +88,10 @@ int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping) {
   return Tokenize(message, grouping, ScoringSeparators);
 }
 
+int32_t TokenizeSettled(ParsedMessage& message, Tokenizer tokenizer) {
+  WordGrouping settled{1, 1};
+  return tokenizer == Tokenizer::Scoring ? TokenizeForScoring(message, settled)
+                                         : Tokenize(message, settled, TrainingSeparators);
+}
+
 }  // namespace brenwick

@@ -28,6 +28,23 @@ struct WordGrouping {
   int32_t groupCount = 0;
 };
 
+// Whether a grouping is settled: groups of at most one word, none begun.
+// From a settled grouping every word is a token of its own, so the
+// tokenizers make the same tokens from every settled grouping. A walk's
+// grouping settles at its first word and stays settled.
+constexpr bool IsSettled(WordGrouping grouping) {
+  return grouping.groupLimit <= 1 && grouping.groupCount >= grouping.groupLimit;
+}
+
+// The grouping a settled grouping becomes over a message whose tokenizing
+// handed `handed` tokens to the list.
+constexpr WordGrouping SettledAfter(WordGrouping grouping, int32_t handed) {
+  return handed > 0 ? WordGrouping{grouping.groupLimit, 1} : grouping;
+}
+
+// The two tokenizers.
+enum class Tokenizer { Training, Scoring };
+
 // The last position of the text the tokenizers look at.
 inline constexpr int32_t TokenScanLimit = 4096;
 
@@ -39,5 +56,10 @@ int TokenizeForTraining(ParsedMessage& message, WordGrouping& grouping);
 // hamCount) and tokenizes messageText. Returns the number of tokens handed to
 // the list, whether the list took them or not.
 int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping);
+
+// Tokenizes with the given tokenizer from a settled grouping, for a message
+// whose grouping is not known yet (see IsSettled), the list prepared as that
+// tokenizer's function asks. Returns the number of tokens handed to the list.
+int32_t TokenizeSettled(ParsedMessage& message, Tokenizer tokenizer);
 
 }  // namespace brenwick

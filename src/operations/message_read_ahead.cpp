@@ -4,16 +4,20 @@
 #include <cstring>
 
 #include "message/message_reader.h"
+#include "message/tokenizer.h"
 
 namespace brenwick {
 
-MessageReadAhead::MessageReadAhead(std::vector<std::string> paths, bool stripHtml,
-                                   FileSystem& files, ReadAhead mode)
-    : paths_(std::move(paths)), stripHtml_(stripHtml), files_(files) {
-  const bool ahead = mode == ReadAhead::On && paths_.size() > 1;
-  const size_t slotCount = ahead ? std::min(ReadAheadSlots, paths_.size()) : 1;
-  for (size_t i = 0; i < slotCount; ++i) slots_.push_back(std::make_unique<ReadSlot>());
-  ready_.assign(slotCount, false);
+MessageReadAhead::MessageReadAhead(std::vector<PlannedRead> reads, bool stripHtml,
+                                   Tokenizer tokenizer, FileSystem& files, ReadAhead mode)
+    : reads_(std::move(reads)),
+      stripHtml_(stripHtml),
+      tokenizer_(tokenizer),
+      files_(files),
+      slots_(mode == ReadAhead::On && reads_.size() > 1 ? std::min(ReadAheadSlots, reads_.size())
+                                                        : 1) {
+  const bool ahead = slots_.size() > 1;
+  ready_.assign(slots_.size(), false);
   if (ahead) reader_ = std::thread([this] { ReadAll(); });
 }
 
@@ -27,22 +31,25 @@ MessageReadAhead::~MessageReadAhead() {
   reader_.join();
 }
 
-void MessageReadAhead::ReadInto(ReadSlot& slot, const std::string& path) const {
+void MessageReadAhead::ReadInto(ReadSlot& slot, size_t index) const {
   ParsedMessage& message = slot.message;
+  const std::string& path = reads_[index].path;
   const size_t length = std::min(path.size(), sizeof message.path - 1);
   std::memcpy(message.path, path.data(), length);
   message.path[length] = '\0';
   message.tokenCount = 0;
+  message.tokenClass = reads_[index].tokenClass;
   slot.failure = SystemError{};
   slot.read = ReadMessage(message, stripHtml_, files_, &slot.failure) != 0;
+  slot.handed = slot.read ? TokenizeSettled(message, tokenizer_) : 0;
 }
 
 bool MessageReadAhead::ClaimNext(std::unique_lock<std::mutex>& lock) {
-  if (claimed_ >= paths_.size() || claimed_ >= released_ + slots_.size()) return false;
+  if (claimed_ >= reads_.size() || claimed_ >= released_ + slots_.size()) return false;
   const size_t index = claimed_++;
   const size_t slot = index % slots_.size();
   lock.unlock();
-  ReadInto(*slots_[slot], paths_[index]);
+  ReadInto(slots_[slot], index);
   lock.lock();
   ready_[slot] = true;
   return true;
@@ -51,7 +58,7 @@ bool MessageReadAhead::ClaimNext(std::unique_lock<std::mutex>& lock) {
 void MessageReadAhead::ReadAll() {
   const size_t slotCount = slots_.size();
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopping_ && claimed_ < paths_.size()) {
+  while (!stopping_ && claimed_ < reads_.size()) {
     if (ClaimNext(lock)) {
       if (walkWaiting_ && ready_[walkWants_ % slotCount]) walkWakes_.notify_one();
       continue;
@@ -64,11 +71,31 @@ void MessageReadAhead::ReadAll() {
   }
 }
 
-ReadSlot& MessageReadAhead::Next() {
+ReadSlot& MessageReadAhead::Next(WordGrouping& grouping) {
+  const size_t index = handedOut_;
+  ReadSlot& slot = NextRead();
+  if (!slot.read) return slot;
+  if (IsSettled(grouping)) {
+    grouping = SettledAfter(grouping, slot.handed);
+    return slot;
+  }
+  // A walk's first message or two: tokenized afresh with the grouping.
+  ParsedMessage& message = slot.message;
+  if (tokenizer_ == Tokenizer::Scoring) {
+    slot.handed = TokenizeForScoring(message, grouping);
+  } else {
+    message.tokenCount = 0;
+    message.tokenClass = reads_[index].tokenClass;
+    TokenizeForTraining(message, grouping);
+  }
+  return slot;
+}
+
+ReadSlot& MessageReadAhead::NextRead() {
   const size_t index = handedOut_++;
   const size_t slotCount = slots_.size();
-  ReadSlot& slot = *slots_[index % slotCount];
-  if (index >= paths_.size()) {
+  ReadSlot& slot = slots_[index % slotCount];
+  if (index >= reads_.size()) {
     // Asked once too often: every message was handed out, so the reader has
     // read its last one and no slot is in its hands.
     slot.read = false;

@@ -2,12 +2,15 @@
 // keeps: the same runs with and without it give the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reader.h"
 #include "message/parsed_message.h"
+#include "message/tokenizer.h"
 #include "operations/message_read_ahead.h"
 #include "operations/operation_context.h"
 #include "operations/scoring.h"
@@ -140,32 +143,100 @@ TEST(ReadAhead, CreateMergeAndVerifyGiveTheSameBytesWithAndWithoutIt) {
 
 TEST(ReadAhead, GivesEachMessageInOrderAndStopsWhenTheWalkStops) {
   const MailFolders mail;
-  std::vector<std::string> paths;
+  std::vector<PlannedRead> reads;
   for (size_t i = 0; i < 2 * ReadAheadSlots; ++i) {
-    paths.push_back(
-        mail.scratch.Path((i % 3 == 0 ? "ham/m" : "spam/m") + std::to_string(i) + ".eml"));
+    reads.push_back(
+        {mail.scratch.Path((i % 3 == 0 ? "ham/m" : "spam/m") + std::to_string(i) + ".eml"), 0});
   }
-  paths.push_back(mail.scratch.Path("spam/missing.eml"));
+  reads.push_back({mail.scratch.Path("spam/missing.eml"), 0});
   SystemFileSystem files;
   for (ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
-    MessageReadAhead reads(paths, false, files, mode);
+    MessageReadAhead ahead(reads, false, Tokenizer::Scoring, files, mode);
+    WordGrouping grouping;
     for (size_t i = 0; i < 2 * ReadAheadSlots; ++i) {
-      ReadSlot& slot = reads.Next();
+      ReadSlot& slot = ahead.Next(grouping);
       ASSERT_TRUE(slot.read) << i;
-      EXPECT_EQ(std::string(slot.message.path), paths[i]);
+      EXPECT_EQ(std::string(slot.message.path), reads[i].path);
       EXPECT_EQ(std::string(slot.message.messageText).rfind("number" + std::to_string(i) + " ", 0),
                 0u)
           << i;
     }
-    const ReadSlot& missing = reads.Next();
+    const ReadSlot& missing = ahead.Next(grouping);
     EXPECT_FALSE(missing.read);
     EXPECT_NE(missing.failure.code, 0);
-    EXPECT_FALSE(reads.Next().read);
+    EXPECT_FALSE(ahead.Next(grouping).read);
   }
   // A walk that stops early leaves the reader waiting for a free slot; it
   // must end all the same.
-  MessageReadAhead stopped(paths, false, files, ReadAhead::On);
-  EXPECT_TRUE(stopped.Next().read);
+  MessageReadAhead stopped(reads, false, Tokenizer::Scoring, files, ReadAhead::On);
+  WordGrouping grouping;
+  EXPECT_TRUE(stopped.Next(grouping).read);
+}
+
+// A message's token list as text: each entry with its counts, in order.
+std::string ListOf(const ParsedMessage& message) {
+  std::string list;
+  for (int32_t i = 0; i < message.tokenCount; ++i) {
+    const MessageToken& token = message.tokens[static_cast<size_t>(i)];
+    list += std::string(token.Text()) + " " + std::to_string(token.spamCount) + "/" +
+            std::to_string(token.hamCount) + ";";
+  }
+  return list;
+}
+
+// The read-ahead tokenizes before it knows the walk's word grouping; what
+// the walk gets must be what tokenizing in order with that grouping gives,
+// whatever grouping the walk starts with and however late its first word
+// comes.
+TEST(ReadAhead, TokenizesAsTheWalkWouldInOrder) {
+  const ScratchFolder scratch;
+  const std::vector<std::string> texts = {
+      "Subject: \n\n",            // no word at all
+      "Subject: a bb ccc\n\n<>",  // only words too short to count
+      "Subject: first words\tof this walk\n\nbody body text",
+      "Subject: \n\n",
+      "Subject: later words here\n\ntext\ttab words words",
+  };
+  std::vector<PlannedRead> reads;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    reads.push_back({scratch.Path("m" + std::to_string(i)), i % 2 == 0 ? SpamClass : HamClass});
+    WriteBytes(reads.back().path, texts[i]);
+  }
+  SystemFileSystem files;
+  for (const Tokenizer tokenizer : {Tokenizer::Training, Tokenizer::Scoring}) {
+    for (const WordGrouping start : {WordGrouping{1, 0}, WordGrouping{0, 0}, WordGrouping{2, 0},
+                                     WordGrouping{1, 1}, WordGrouping{0, 3}}) {
+      for (const size_t skipped : {size_t{0}, size_t{2}}) {
+        WordGrouping expected = start;
+        WordGrouping grouping = start;
+        MessageReadAhead ahead({reads.begin() + static_cast<ptrdiff_t>(skipped), reads.end()},
+                               false, tokenizer, files, ReadAhead::On);
+        for (size_t i = skipped; i < reads.size(); ++i) {
+          auto plain = std::make_unique<ParsedMessage>();
+          std::strcpy(plain->path, reads[i].path.c_str());
+          ASSERT_EQ(ReadMessage(*plain, false, files), 1);
+          int32_t handed = 0;
+          if (tokenizer == Tokenizer::Scoring) {
+            handed = TokenizeForScoring(*plain, expected);
+          } else {
+            plain->tokenClass = reads[i].tokenClass;
+            TokenizeForTraining(*plain, expected);
+          }
+          const ReadSlot& slot = ahead.Next(grouping);
+          const std::string where = "message " + std::to_string(i) + " from {" +
+                                    std::to_string(start.groupLimit) + "," +
+                                    std::to_string(start.groupCount) + "}";
+          ASSERT_TRUE(slot.read) << where;
+          EXPECT_EQ(ListOf(slot.message), ListOf(*plain)) << where;
+          if (tokenizer == Tokenizer::Scoring) {
+            EXPECT_EQ(slot.handed, handed) << where;
+          }
+          EXPECT_EQ(grouping.groupLimit, expected.groupLimit) << where;
+          EXPECT_EQ(grouping.groupCount, expected.groupCount) << where;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -69,10 +69,11 @@ void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMes
   PrintMethodLine(method, score.score, context.out);
 }
 
-// Tokenizes and scores a message that was read into score.
-void ScoreReadMessage(TokenDictionary& dictionary, ParsedMessage& message,
-                      const OperationContext& context, ScoreResult& score) {
-  score.wordCount += TokenizeForScoring(message, dictionary.grouping);
+// Scores a message that the scoring tokenizer filled, handing `handed`
+// tokens to its list, into score.
+void ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMessage& message,
+                           int32_t handed, const OperationContext& context, ScoreResult& score) {
+  score.wordCount += handed;
   if (dictionary.loaded) CalculateSpamProbability(dictionary, message, context, score);
   ReleaseTokenList(message);
 }
@@ -88,7 +89,8 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
   }
   std::strcpy(message.path, path);
   if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
-  ScoreReadMessage(dictionary, message, context, score);
+  const int32_t handed = TokenizeForScoring(message, dictionary.grouping);
+  ScoreTokenizedMessage(dictionary, message, handed, context, score);
   return true;
 }
 
@@ -135,12 +137,13 @@ WalkPlan PlanVerify(const char* folder, const OperationContext& context) {
   plan.listingOutput = said.Take();
   if (!enumeration) return plan;
   plan.listed = true;
-  std::vector<std::string> paths;
+  std::vector<PlannedRead> reads;
   do {
-    if (IsMessageEntry(entry)) PlanEntry(plan, paths, folder, entry, 0);
+    if (IsMessageEntry(entry)) PlanEntry(plan, reads, folder, entry, 0);
   } while (enumeration->Next(entry));
-  plan.reads = std::make_unique<MessageReadAhead>(
-      std::move(paths), context.settings.processHtml == 1, context.files, context.readAhead);
+  plan.reads =
+      std::make_unique<MessageReadAhead>(std::move(reads), context.settings.processHtml == 1,
+                                         Tokenizer::Scoring, context.files, context.readAhead);
   return plan;
 }
 
@@ -162,10 +165,10 @@ int32_t VerifyFolder(TokenDictionary& dictionary, WalkPlan& plan, const Operatio
     // The band comes from the spam percentage as the result text gives it
     // (its sixth decimal rounded); a file that could not be read has none:
     // it counts as verified but in no band.
-    ReadSlot& slot = plan.reads->Next();
+    ReadSlot& slot = plan.reads->Next(dictionary.grouping);
     if (!slot.read) continue;
     ScoreResult score;
-    ScoreReadMessage(dictionary, slot.message, context, score);
+    ScoreTokenizedMessage(dictionary, slot.message, slot.handed, context, score);
     const int32_t band = BandOf(SpamPercentage(score.score));
     if (band >= 0) ++bands[band];
   }

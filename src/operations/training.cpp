@@ -59,11 +59,11 @@ bool ListSide(PlannedSide& side, FileSystem& files, OutputSink& said) {
 
 // Takes the side's next entry for the plan and plans it when it is a
 // message.
-WalkStep PlanNextEntry(WalkPlan& plan, std::vector<std::string>& paths, PlannedSide& side) {
+WalkStep PlanNextEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, PlannedSide& side) {
   if (side.next == side.entries.size()) return WalkStep::End;
   const DirectoryEntry& entry = side.entries[side.next++];
   if (!IsMessageEntry(entry)) return WalkStep::PassedOver;
-  PlanEntry(plan, paths, side.folder, entry, side.addMode);
+  PlanEntry(plan, reads, side.folder, entry, side.addMode);
   return WalkStep::Taken;
 }
 
@@ -71,7 +71,8 @@ WalkStep PlanNextEntry(WalkPlan& plan, std::vector<std::string>& paths, PlannedS
 // the class of addMode. Returns whether the message was read (and counted).
 bool TrainNextMessage(TokenDictionary& dictionary, MessageReadAhead& reads,
                       const OperationContext& context) {
-  ReadSlot& slot = reads.Next();
+  // The message comes tokenized in the class of its side, which is addMode.
+  ReadSlot& slot = reads.Next(dictionary.grouping);
   ParsedMessage& message = slot.message;
   if (!slot.read) {
     // The message is not trained, neither whole nor in part.
@@ -79,8 +80,6 @@ bool TrainNextMessage(TokenDictionary& dictionary, MessageReadAhead& reads,
                       slot.failure.text.c_str());
     return false;
   }
-  message.tokenClass = dictionary.addMode;
-  TokenizeForTraining(message, dictionary.grouping);
   AddTrainedMessage(dictionary, message, context.ForDictionary());
   ReleaseTokenList(message);
   return true;
@@ -109,15 +108,16 @@ WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
   plan.listed = ListSide(spam, context.files, said) && ListSide(ham, context.files, said);
   plan.listingOutput = said.Take();
   if (!plan.listed) return plan;
-  std::vector<std::string> paths;
+  std::vector<PlannedRead> reads;
   WalkProportionally(
-      spam.messages, ham.messages, [&] { return PlanNextEntry(plan, paths, spam); },
-      [&] { return PlanNextEntry(plan, paths, ham); },
+      spam.messages, ham.messages, [&] { return PlanNextEntry(plan, reads, spam); },
+      [&] { return PlanNextEntry(plan, reads, ham); },
       [&] {
         plan.steps.push_back({PlannedStep::Kind::PassEnd, 0, {}});
       });
   plan.reads = std::make_unique<MessageReadAhead>(
-      std::move(paths), context.settings.processHtml == 1, context.files, context.readAhead);
+      std::move(reads), context.settings.processHtml == 1, Tokenizer::Training, context.files,
+      context.readAhead);
   return plan;
 }
 

@@ -39,9 +39,10 @@ struct WalkPlan {
   std::unique_ptr<MessageReadAhead> reads;
 };
 
-// Adds the step of a message entry of folder: a Message step whose path goes
-// to paths, or a PathTooLong step when the path does not fit a path buffer.
-void PlanEntry(WalkPlan& plan, std::vector<std::string>& paths, const char* folder,
+// Adds the step of a message entry of folder: a Message step whose path and
+// class go to reads, or a PathTooLong step when the path does not fit a path
+// buffer.
+void PlanEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, const char* folder,
                const DirectoryEntry& entry, int32_t addMode);
 
 }  // namespace brenwick
