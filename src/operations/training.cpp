@@ -61,7 +61,7 @@ bool ListSide(PlannedSide& side, FileSystem& files, OutputSink& said) {
 // message.
 WalkStep PlanNextEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, PlannedSide& side) {
   if (side.next == side.entries.size()) return WalkStep::End;
-  const DirectoryEntry& entry = side.entries[side.next++];
+  DirectoryEntry& entry = side.entries[side.next++];
   if (!IsMessageEntry(entry)) return WalkStep::PassedOver;
   PlanEntry(plan, reads, side.folder, entry, side.addMode);
   return WalkStep::Taken;
@@ -108,16 +108,21 @@ WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
   plan.listed = ListSide(spam, context.files, said) && ListSide(ham, context.files, said);
   plan.listingOutput = said.Take();
   if (!plan.listed) return plan;
+  // Every message entry is a step, and most are reads; the passes' ends
+  // come on top.
+  const size_t entries = spam.entries.size() + ham.entries.size();
+  plan.steps.reserve(entries);
   std::vector<PlannedRead> reads;
+  reads.reserve(entries);
   WalkProportionally(
       spam.messages, ham.messages, [&] { return PlanNextEntry(plan, reads, spam); },
       [&] { return PlanNextEntry(plan, reads, ham); },
       [&] {
         plan.steps.push_back({PlannedStep::Kind::PassEnd, 0, {}});
       });
-  plan.reads = std::make_unique<MessageReadAhead>(
-      std::move(reads), context.settings.processHtml == 1, Tokenizer::Training, context.files,
-      context.readAhead);
+  plan.reads =
+      std::make_unique<MessageReadAhead>(std::move(reads), context.settings.processHtml == 1,
+                                         Tokenizer::Training, context.files, context.readAhead);
   return plan;
 }
 

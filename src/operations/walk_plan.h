@@ -39,10 +39,10 @@ struct WalkPlan {
   std::unique_ptr<MessageReadAhead> reads;
 };
 
-// Adds the step of a message entry of folder: a Message step whose path and
-// class go to reads, or a PathTooLong step when the path does not fit a path
-// buffer.
+// Adds the step of a message entry of folder, taking its name: a Message
+// step whose path and class go to reads, or a PathTooLong step when the path
+// does not fit a path buffer.
 void PlanEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, const char* folder,
-               const DirectoryEntry& entry, int32_t addMode);
+               DirectoryEntry& entry, int32_t addMode);
 
 }  // namespace brenwick

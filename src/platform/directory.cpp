@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/directory_listing.h"
@@ -86,11 +86,17 @@ std::unique_ptr<DirectoryEnumeration> ListedEnumeration(std::vector<DirectoryEnt
 
 bool JoinPath(char* out, size_t outSize, const char* folder, const char* name) {
   if (outSize == 0) return false;
-  const int length = std::snprintf(out, outSize, "%s%c%s", folder, PathSeparator(), name);
-  if (length < 0 || static_cast<size_t>(length) >= outSize) {
+  // Copied by hand: a walk joins a path per entry, and formatting one costs
+  // more than copying it.
+  const size_t folderLength = std::strlen(folder);
+  const size_t nameLength = std::strlen(name);
+  if (folderLength + 1 + nameLength >= outSize) {
     out[0] = '\0';
     return false;
   }
+  std::memcpy(out, folder, folderLength);
+  out[folderLength] = PathSeparator();
+  std::memcpy(out + folderLength + 1, name, nameLength + 1);
   return true;
 }
 
