@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,12 @@ class DomElementReader {
 
  protected:
   ~DomElementReader() = default;
+};
+
+// An attribute of an element that DomDocument::AppendElement builds.
+struct DomAttributeText {
+  std::string_view name;
+  std::string_view value;
 };
 
 class DomNode {
@@ -143,6 +150,17 @@ class DomDocument : public DomNode {
   // A new node of type DomElementNode or DomAttributeNode, owned by this
   // document and not yet attached (createNode). Only the empty namespace is supported.
   DomNode CreateNode(int32_t type, std::string_view name, std::string_view namespaceUri) const;
+  // Builds an element and appends it to parent, as these calls would:
+  // CreateNode(DomElementNode, name, ""); for each attribute in order,
+  // CreateNode(DomAttributeNode, its name, ""), PutText(its value) and
+  // Attributes().SetNamedItem; PutText(*text) when there is a text; then
+  // parent.AppendChild. Raises what the first of them to fail would raise,
+  // and appends nothing then. Returns the new element. A backend that can
+  // builds it without a handle per node, so that building a document of
+  // hundreds of thousands of elements costs little more than saving it.
+  DomNode AppendElement(const DomNode& parent, std::string_view name,
+                        std::span<const DomAttributeText> attributes,
+                        std::optional<std::string_view> text) const;
   // Replaces the content with the document in the file at path (load).
   // Finished when it returns. The file is UTF-8 or UTF-16, or in the
   // single-byte encoding its XML declaration names; texts of white space

@@ -367,6 +367,23 @@ DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
   });
 }
 
+// MSXML has no cheaper way to an element than its handle calls: the
+// sequence itself.
+DomNode DomDocument::AppendElement(const DomNode& parent, std::string_view name,
+                                   std::span<const DomAttributeText> attributes,
+                                   std::optional<std::string_view> text) const {
+  const DomNode element = CreateNode(DomElementNode, name, "");
+  const DomAttributeMap map = element.Attributes();
+  for (const DomAttributeText& attribute : attributes) {
+    const DomNode node = CreateNode(DomAttributeNode, attribute.name, "");
+    node.PutText(attribute.value);
+    map.SetNamedItem(node);
+  }
+  if (text) element.PutText(*text);
+  parent.AppendChild(element);
+  return element;
+}
+
 bool DomDocument::Load(std::string_view path) const {
   DomNodeImpl& document = DocumentOf(impl_);
   return GuardedDomCall([&] {

@@ -12,6 +12,65 @@
 #include "platform/xml_dom_rules.h"
 
 namespace brenwick {
+namespace {
+
+// What the handle calls and AppendElement, which stands for a sequence of
+// them, share: each piece acts on the tree once the call's own checks passed.
+
+// A new element named utf8Name, a valid name, below the tree's limbo: owned
+// by the tree, not yet attached.
+pugi::xml_node NewDetachedElement(Tree& tree, const std::string& utf8Name) {
+  const pugi::xml_node element = tree.Limbo().append_child(utf8Name.c_str());
+  if (!element) throw std::bad_alloc();
+  return element;
+}
+
+// Gives element the attribute utf8Name, a valid name, with value (UTF-8):
+// after the ones it has, or in place of the one of that name.
+pugi::xml_attribute SetElementAttribute(Tree& tree, pugi::xml_node element,
+                                        const std::string& utf8Name, std::string_view value) {
+  if (utf8Name == "xml:space") tree.usesXmlSpace = true;
+  tree.ForgetTexts();
+  pugi::xml_attribute target = element.attribute(utf8Name.c_str());
+  if (!target) target = element.append_attribute(utf8Name.c_str());
+  if (!target || !target.set_value(value.data(), value.size())) throw std::bad_alloc();
+  return target;
+}
+
+// Replaces the content of element with value (UTF-8): one text, or nothing
+// for an empty value.
+void SetElementText(Tree& tree, pugi::xml_node element, std::string_view value) {
+  tree.ForgetTexts();
+  if (*element.value() != '\0' && !element.text().set("")) throw std::bad_alloc();
+  // The old children go to limbo rather than being freed: pugixml frees a
+  // subtree recursively, and a loaded subtree may be deep.
+  pugi::xml_node limbo = tree.Limbo();
+  while (pugi::xml_node child = element.first_child()) limbo.append_move(child);
+  if (value.empty()) return;
+  pugi::xml_node textNode = element.append_child(pugi::node_pcdata);
+  if (!textNode || !textNode.set_value(value.data(), value.size())) throw std::bad_alloc();
+}
+
+// The node that parent gives its children in tree, once the checks of
+// appendChild that do not concern what the child is have passed: element,
+// the child, is passed over when parent is the document and holds it already.
+pugi::xml_node ChildTarget(const DomNodeImpl& parent, Tree& tree, pugi::xml_node element) {
+  if (parent.kind == NodeKind::Attribute) {
+    RaiseDomError(DomFailure, "An attribute cannot hold elements.");
+  }
+  if (&tree != &parent.CurrentTree()) {
+    RaiseDomError(DomInvalidArgument, "The node belongs to another document.");
+  }
+  if (parent.kind != NodeKind::Document) return parent.element;
+  for (pugi::xml_node existing : tree.document.children()) {
+    if (IsContentElement(tree, existing) && existing != element) {
+      RaiseDomError(DomFailure, "Only one top level element is allowed in an XML document.");
+    }
+  }
+  return tree.document;
+}
+
+}  // namespace
 
 DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
                                 std::string_view namespaceUri) const {
@@ -28,10 +87,42 @@ DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
       node->name = std::move(utf8Name);
     } else {
       node->kind = NodeKind::Element;
-      node->element = node->tree->Limbo().append_child(utf8Name.c_str());
-      if (!node->element) throw std::bad_alloc();
+      node->element = NewDetachedElement(*node->tree, utf8Name);
     }
     return DomNode(std::move(node));
+  });
+}
+
+DomNode DomDocument::AppendElement(const DomNode& parent, std::string_view name,
+                                   std::span<const DomAttributeText> attributes,
+                                   std::optional<std::string_view> text) const {
+  DomNodeImpl& document = DocumentOf(impl_);
+  return GuardedDomCall([&] {
+    // First the checks of the calls it stands for, in their order; then the
+    // element is built where it belongs, and taken away again should memory
+    // run short on the way.
+    const std::shared_ptr<Tree>& tree = document.document->BuiltTree();
+    std::string storage;
+    const std::string elementName(Utf8Of(name, storage));
+    CheckNewDomNode(DomElementNode, elementName, "");
+    for (const DomAttributeText& attribute : attributes) {
+      CheckNewDomNode(DomAttributeNode, Utf8Of(attribute.name, storage), "");
+    }
+    pugi::xml_node target = ChildTarget(Deref(parent.Impl()), *tree, pugi::xml_node());
+    const pugi::xml_node element = target.append_child(elementName.c_str());
+    if (!element) throw std::bad_alloc();
+    try {
+      for (const DomAttributeText& attribute : attributes) {
+        const std::string attributeName(Utf8Of(attribute.name, storage));
+        SetElementAttribute(*tree, element, attributeName, Utf8Of(attribute.value, storage));
+      }
+      if (text) SetElementText(*tree, element, Utf8Of(*text, storage));
+    } catch (const std::bad_alloc&) {
+      target.remove_child(element);
+      throw;
+    }
+    tree->ForgetTexts();
+    return ElementHandle(tree, element);
   });
 }
 
@@ -43,22 +134,8 @@ void DomNode::AppendChild(const DomNode& child) const {
     if (node.kind != NodeKind::Element) {
       RaiseDomError(DomFailure, "Only elements can be appended here.");
     }
-    if (parent.kind == NodeKind::Attribute) {
-      RaiseDomError(DomFailure, "An attribute cannot hold elements.");
-    }
-    if (node.tree.get() != &parent.CurrentTree()) {
-      RaiseDomError(DomInvalidArgument, "The node belongs to another document.");
-    }
     Tree& tree = *node.tree;
-    if (parent.kind == NodeKind::Document) {
-      for (pugi::xml_node existing : tree.document.children()) {
-        if (IsContentElement(tree, existing) && existing != node.element) {
-          RaiseDomError(DomFailure, "Only one top level element is allowed in an XML document.");
-        }
-      }
-    }
-    pugi::xml_node target =
-        parent.kind == NodeKind::Document ? pugi::xml_node(tree.document) : parent.element;
+    pugi::xml_node target = ChildTarget(parent, tree, node.element);
     tree.ForgetTexts();
     if (!target.append_move(node.element)) {
       RaiseDomError(DomFailure, "The node cannot be appended to itself or below itself.");
@@ -81,22 +158,9 @@ void DomNode::PutText(std::string_view text) const {
           node.value = value;
         }
         return;
-      case NodeKind::Element: {
-        node.tree->ForgetTexts();
-        if (*node.element.value() != '\0' && !node.element.text().set("")) {
-          throw std::bad_alloc();
-        }
-        // The old children go to limbo rather than being freed: pugixml frees
-        // a subtree recursively, and a loaded subtree may be deep.
-        pugi::xml_node limbo = node.tree->Limbo();
-        while (pugi::xml_node child = node.element.first_child()) limbo.append_move(child);
-        if (value.empty()) return;
-        pugi::xml_node textNode = node.element.append_child(pugi::node_pcdata);
-        if (!textNode || !textNode.set_value(value.data(), value.size())) {
-          throw std::bad_alloc();
-        }
+      case NodeKind::Element:
+        SetElementText(*node.tree, node.element, value);
         return;
-      }
     }
   });
 }
@@ -114,14 +178,7 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
       if (node.owner == map.element) return;
       RaiseDomError(DomFailure, "The attribute belongs to another element.");
     }
-    if (node.name == "xml:space") map.tree->usesXmlSpace = true;
-    map.tree->ForgetTexts();
-    pugi::xml_attribute target = map.element.attribute(node.name.c_str());
-    if (!target) target = map.element.append_attribute(node.name.c_str());
-    if (!target || !target.set_value(node.value.c_str(), node.value.size())) {
-      throw std::bad_alloc();
-    }
-    node.attribute = target;
+    node.attribute = SetElementAttribute(*map.tree, map.element, node.name, node.value);
     node.owner = map.element;
     node.value.clear();
   });

@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -411,6 +413,92 @@ TEST(XmlDomTest, BuildsDocumentsAsTheDomDoes) {
   EXPECT_EQ(Raised([&] { document.CreateNode(DomElementNode, "E", "urn:x"); }).code,
             DomNotImplemented);
   EXPECT_EQ(Raised([&] { DomDocument(root.Impl()).Load("x"); }).code, DomNoInterface);
+}
+
+// One element appended by AppendElement and by the calls it stands for:
+// what each document saves, what the new element reads, what was raised.
+struct AppendOutcome {
+  std::string saved;
+  std::string text;
+  std::optional<int32_t> code;
+  std::optional<std::string> source;
+  std::optional<std::string> description;
+  bool operator==(const AppendOutcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const AppendOutcome& outcome) {
+  return out << outcome.saved << " / " << outcome.text << " / " << outcome.code.value_or(0) << " "
+             << outcome.description.value_or("");
+}
+
+TEST(XmlDomTest, AppendingAnElementBuildsWhatTheHandleCallsBuild) {
+  using Attributes = std::vector<std::pair<const char*, std::string>>;
+  enum class Parent { List, Null, Attribute, Document, OtherDocument };
+  struct Case {
+    const char* name;
+    Attributes attributes;
+    std::optional<std::string> text;
+    Parent parent = Parent::List;
+  };
+  const Case cases[] = {
+      {"E", {{"W", "1"}, {"B", "2"}}, "first"},
+      {"E", {}, std::nullopt},
+      {"E", {{"W", ""}}, ""},
+      {"E", {{"W", "1"}, {"W", "9"}}, "replaced in place"},
+      {"E", {{"W", "a&b<\"'>"}}, "a&b<c>]]>d"},
+      {"E", {{"B", "caf\xE9"}}, "caf\xE9"},
+      {"E", {{"xml:space", "preserve"}}, "  kept  "},
+      {"a b", {{"W", "1"}}, "bad element name"},
+      {"E", {{"W", "1"}, {"1x", "2"}}, "bad attribute name"},
+      {"E", {{"W", "1"}}, "no parent", Parent::Null},
+      {"E", {{"W", "1"}}, "an attribute for a parent", Parent::Attribute},
+      {"E", {}, "a second root", Parent::Document},
+      {"E", {}, "another document's parent", Parent::OtherDocument},
+  };
+  for (const Case& c : cases) {
+    // Wine's MSXML accepts a second root element and a node of another
+    // document (see BuildsDocumentsAsTheDomDoes).
+    if (UnderWine() && (c.parent == Parent::Document || c.parent == Parent::OtherDocument)) {
+      continue;
+    }
+    AppendOutcome outcomes[2];
+    for (const bool bulk : {false, true}) {
+      ScratchFolder folder;
+      DomDocument document = NewDocument();
+      DomDocument other = NewDocument();
+      DomNode root = Append(document, document, "ELEMENTS", {});
+      DomNode list = Append(document, root, "ENTRIES", {{"W", "2"}});
+      DomNode parent = c.parent == Parent::List ? list
+                       : c.parent == Parent::Attribute
+                           ? document.CreateNode(DomAttributeNode, "A", "")
+                       : c.parent == Parent::Document      ? DomNode(document)
+                       : c.parent == Parent::OtherDocument ? Append(other, other, "O", {})
+                                                           : DomNode();
+      AppendOutcome& outcome = outcomes[bulk];
+      try {
+        DomNode element;
+        if (bulk) {
+          std::vector<DomAttributeText> attributes;
+          for (const auto& [name, value] : c.attributes) attributes.push_back({name, value});
+          element = document.AppendElement(parent, c.name, attributes, c.text);
+        } else {
+          element = Append(document, parent, c.name, c.attributes, c.text ? &*c.text : nullptr);
+        }
+        outcome.text = element.Text();
+      } catch (const DomError& error) {
+        outcome.code = error.code;
+        outcome.source = error.source;
+        outcome.description = error.description;
+      }
+      // The document goes on as before.
+      Append(document, list, "E", {{"W", "3"}});
+      document.Save(folder.Path("d.xml"));
+      outcome.saved = ReadFile(folder.Path("d.xml"));
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]) << c.name << " " << c.text.value_or("(no text)");
+    // The cases from the bad element name on are refused.
+    EXPECT_EQ(outcomes[0].code.has_value(), &c >= &cases[7]) << *c.text;
+  }
 }
 
 TEST(XmlDomTest, NodesOutliveALoadOfOtherContent) {

@@ -124,18 +124,15 @@ DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, con
                          const char* firstName, const char* firstValue, const char* secondName,
                          const char* secondValue, const char* text, OutputSink& out) {
   try {
-    const DomNode element = document.CreateNode(DomElementNode, name, "");
-    const DomAttributeMap attributes = element.Attributes();
+    DomAttributeText attributes[2];
+    size_t count = 0;
     for (const auto& [attributeName, value] :
          {std::pair{firstName, firstValue}, std::pair{secondName, secondValue}}) {
-      if (attributeName == nullptr) continue;
-      const DomNode attribute = document.CreateNode(DomAttributeNode, attributeName, "");
-      attribute.PutText(value != nullptr ? value : "");
-      attributes.SetNamedItem(attribute);
+      if (attributeName != nullptr) attributes[count++] = {attributeName, value ? value : ""};
     }
-    if (text != nullptr) element.PutText(text);
-    parent.AppendChild(element);
-    return element;
+    return document.AppendElement(
+        parent, name, std::span(attributes, count),
+        text != nullptr ? std::optional<std::string_view>(text) : std::nullopt);
   } catch (const DomError& error) {
     PrintComErrorReport(error, out);
   } catch (...) {
