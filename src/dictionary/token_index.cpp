@@ -226,24 +226,6 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash) 
   return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
 }
 
-int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage) {
-  const int32_t* bucket = &root.table_[hash & (root.table_.size() - 1)];
-  if (stage == PrefetchStage::Bucket) {
-    __builtin_prefetch(bucket);
-    return -1;
-  }
-  const int32_t number = *bucket;
-  if (number < 0) return -1;
-  const TokenIndex::Node& node = root.nodes_[static_cast<size_t>(number)];
-  if (stage == PrefetchStage::Node) {
-    __builtin_prefetch(&node);
-    return -1;
-  }
-  if (node.hash != hash) return -1;
-  __builtin_prefetch(node.key);
-  return node.slot;
-}
-
 void IndexRelease(TokenIndex& root, OutputSink& out) {
   const auto& nodes = root.nodes_;
   const bool rootHasKey = nodes[0].key != nullptr;

@@ -105,7 +105,25 @@ enum class PrefetchStage { Bucket, Node, Key };
 // Runs one stage for the text with this hash (its TokenHash). The Key stage
 // returns the slot of the node in the text's first bucket (-1 if none), so the
 // caller can prefetch its own data for that slot; the others return -1.
-int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
+// Inline: a stage is a few instructions, run three times for every token
+// looked up, and a call would cost as much again.
+inline int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage) {
+  const int32_t* bucket = &root.table_[hash & (root.table_.size() - 1)];
+  if (stage == PrefetchStage::Bucket) {
+    __builtin_prefetch(bucket);
+    return -1;
+  }
+  const int32_t number = *bucket;
+  if (number < 0) return -1;
+  const TokenIndex::Node& node = root.nodes_[static_cast<size_t>(number)];
+  if (stage == PrefetchStage::Node) {
+    __builtin_prefetch(&node);
+    return -1;
+  }
+  if (node.hash != hash) return -1;
+  __builtin_prefetch(node.key);
+  return node.slot;
+}
 
 // Prints "Element: %s\n" for every node in pre-order, root first, then frees
 // every node and key; the root is left without a key.

@@ -6,6 +6,21 @@
 
 namespace brenwick {
 
+namespace {
+
+// Runs stage for the token ahead of the message's list, when there is one.
+inline void RunStage(const TokenDictionary& dictionary, const ParsedMessage& message, int32_t count,
+                     int32_t ahead, PrefetchStage stage) {
+  if (ahead < 0 || ahead >= count) return;
+  const int32_t slot =
+      IndexPrefetch(dictionary.indexRoot, message.tokens[static_cast<size_t>(ahead)].Hash(), stage);
+  if (slot >= 0 && slot < DictionaryCapacity) {
+    __builtin_prefetch(&dictionary.entries[static_cast<size_t>(slot)]);
+  }
+}
+
+}  // namespace
+
 TokenPrefetcher::TokenPrefetcher(const TokenDictionary& dictionary, const ParsedMessage& message,
                                  int32_t count)
     : dictionary_(dictionary),
@@ -15,19 +30,9 @@ TokenPrefetcher::TokenPrefetcher(const TokenDictionary& dictionary, const Parsed
 }
 
 void TokenPrefetcher::Before(int32_t i) {
-  Stage(i + 3 * PrefetchDistance, static_cast<int>(PrefetchStage::Bucket));
-  Stage(i + 2 * PrefetchDistance, static_cast<int>(PrefetchStage::Node));
-  Stage(i + PrefetchDistance, static_cast<int>(PrefetchStage::Key));
-}
-
-void TokenPrefetcher::Stage(int32_t ahead, int stage) {
-  if (ahead < 0 || ahead >= count_) return;
-  const int32_t slot =
-      IndexPrefetch(dictionary_.indexRoot, message_.tokens[static_cast<size_t>(ahead)].Hash(),
-                    static_cast<PrefetchStage>(stage));
-  if (slot >= 0 && slot < DictionaryCapacity) {
-    __builtin_prefetch(&dictionary_.entries[static_cast<size_t>(slot)]);
-  }
+  RunStage(dictionary_, message_, count_, i + 3 * PrefetchDistance, PrefetchStage::Bucket);
+  RunStage(dictionary_, message_, count_, i + 2 * PrefetchDistance, PrefetchStage::Node);
+  RunStage(dictionary_, message_, count_, i + PrefetchDistance, PrefetchStage::Key);
 }
 
 }  // namespace brenwick

@@ -29,8 +29,6 @@ class TokenPrefetcher {
  private:
   static constexpr int32_t PrefetchDistance = 4;
 
-  void Stage(int32_t ahead, int stage);
-
   const TokenDictionary& dictionary_;
   const ParsedMessage& message_;
   int32_t count_;
