@@ -1,6 +1,10 @@
 // Building and changing a pugixml tree: new nodes, children, texts and
 // attributes.
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -27,12 +31,12 @@ pugi::xml_node NewDetachedElement(Tree& tree, const std::string& utf8Name) {
 
 // Gives element the attribute utf8Name, a valid name, with value (UTF-8):
 // after the ones it has, or in place of the one of that name.
-pugi::xml_attribute SetElementAttribute(Tree& tree, pugi::xml_node element,
-                                        const std::string& utf8Name, std::string_view value) {
-  if (utf8Name == "xml:space") tree.usesXmlSpace = true;
+pugi::xml_attribute SetElementAttribute(Tree& tree, pugi::xml_node element, const char* utf8Name,
+                                        std::string_view value) {
+  if (std::strcmp(utf8Name, "xml:space") == 0) tree.usesXmlSpace = true;
   tree.ForgetTexts();
-  pugi::xml_attribute target = element.attribute(utf8Name.c_str());
-  if (!target) target = element.append_attribute(utf8Name.c_str());
+  pugi::xml_attribute target = element.attribute(utf8Name);
+  if (!target) target = element.append_attribute(utf8Name);
   if (!target || !target.set_value(value.data(), value.size())) throw std::bad_alloc();
   return target;
 }
@@ -70,7 +74,97 @@ pugi::xml_node ChildTarget(const DomNodeImpl& parent, Tree& tree, pugi::xml_node
   return tree.document;
 }
 
+// Adds text, and its terminator, as the next string of leaves.
+void AddPendingString(PendingLeaves& leaves, std::string_view text) {
+  if (leaves.bytes.size() + text.size() + 1 > UINT32_MAX) throw std::bad_alloc();
+  leaves.bytes.append(text);
+  leaves.bytes.push_back('\0');
+  leaves.starts.push_back(static_cast<uint32_t>(leaves.bytes.size()));
+}
+
+// Leaves the element AppendElement builds (its name and attributes checked)
+// pending below parent, an element of tree, after the leaves pending there.
+// Returns the leaf's number.
+uint32_t AddPendingLeaf(Tree& tree, pugi::xml_node parent, const std::string& utf8Name,
+                        std::span<const DomAttributeText> attributes,
+                        std::optional<std::string_view> text) {
+  if (!tree.pending) {
+    tree.pending = std::make_shared<PendingLeaves>();
+    tree.pending->parent = parent;
+  }
+  PendingLeaves& leaves = *tree.pending;
+  const size_t bytesBefore = leaves.bytes.size();
+  const size_t startsBefore = leaves.starts.size();
+  try {
+    PendingLeaves::Leaf leaf{static_cast<uint32_t>(startsBefore - 1), 0, text.has_value()};
+    AddPendingString(leaves, utf8Name);
+    std::string storage;
+    for (size_t i = 0; i < attributes.size(); ++i) {
+      // A name given again replaces the value in place, as setNamedItem
+      // does: the first of a name takes the value of the last. (Names are
+      // the same in the code page exactly when they are in UTF-8.)
+      const std::string_view attributeName = attributes[i].name;
+      const auto same = [&](const DomAttributeText& other) { return other.name == attributeName; };
+      if (std::any_of(attributes.begin(), attributes.begin() + static_cast<ptrdiff_t>(i), same)) {
+        continue;
+      }
+      const auto last = std::find_if(attributes.rbegin(), attributes.rend(), same);
+      const std::string utf8Attribute(Utf8Of(attributeName, storage));
+      if (utf8Attribute == "xml:space") tree.usesXmlSpace = true;
+      AddPendingString(leaves, utf8Attribute);
+      AddPendingString(leaves, Utf8Of(last->value, storage));
+      ++leaf.attributes;
+    }
+    if (text) AddPendingString(leaves, Utf8Of(*text, storage));
+    leaves.leaves.push_back(leaf);
+  } catch (const std::bad_alloc&) {
+    leaves.bytes.resize(bytesBefore);
+    leaves.starts.resize(startsBefore);
+    throw;
+  }
+  tree.ForgetTexts();
+  return static_cast<uint32_t>(leaves.leaves.size() - 1);
+}
+
+// Whether AppendElement may leave its element pending below parent: an
+// element of tree, below which the leaves pending, if any, are.
+bool TakesPendingLeaves(const Tree& tree, const DomNodeImpl& parent) {
+  return parent.kind == NodeKind::Element && parent.element && !parent.pendingLeaves &&
+         parent.tree.get() == &tree && (!tree.pending || tree.pending->parent == parent.element);
+}
+
 }  // namespace
+
+void BuildPendingLeaves(Tree& tree) {
+  PendingLeaves& leaves = *tree.pending;
+  leaves.built.reserve(leaves.leaves.size());
+  // From the first leaf not built yet: a build that ran out of memory goes
+  // on where it stopped.
+  for (size_t n = leaves.built.size(); n < leaves.leaves.size(); ++n) {
+    const PendingLeaves::Leaf& leaf = leaves.leaves[n];
+    uint32_t string = leaf.firstString;
+    const pugi::xml_node element = leaves.parent.append_child(leaves.String(string++));
+    if (!element) throw std::bad_alloc();
+    try {
+      for (uint32_t i = 0; i < leaf.attributes; ++i, string += 2) {
+        SetElementAttribute(tree, element, leaves.String(string),
+                            {leaves.String(string + 1), leaves.Length(string + 1)});
+      }
+      if (leaf.hasText)
+        SetElementText(tree, element, {leaves.String(string), leaves.Length(string)});
+    } catch (const std::bad_alloc&) {
+      leaves.parent.remove_child(element);
+      throw;
+    }
+    leaves.built.push_back(element);
+  }
+  // The handles of the leaves keep the record for its nodes; the strings go.
+  leaves.leaves = {};
+  leaves.bytes = {};
+  leaves.starts = {};
+  tree.ForgetTexts();
+  tree.pending.reset();
+}
 
 DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
                                 std::string_view namespaceUri) const {
@@ -108,13 +202,25 @@ DomNode DomDocument::AppendElement(const DomNode& parent, std::string_view name,
     for (const DomAttributeText& attribute : attributes) {
       CheckNewDomNode(DomAttributeNode, Utf8Of(attribute.name, storage), "");
     }
-    pugi::xml_node target = ChildTarget(Deref(parent.Impl()), *tree, pugi::xml_node());
+    const std::shared_ptr<DomNodeImpl>& parentImpl = parent.Impl();
+    if (!parentImpl) RaiseDomError(DomInvalidPointer);
+    if (TakesPendingLeaves(*tree, *parentImpl)) {
+      auto handle = NewImpl<DomNodeImpl>();
+      handle->kind = NodeKind::Element;
+      handle->tree = tree;
+      handle->pendingLeaf =
+          AddPendingLeaf(*tree, parentImpl->element, elementName, attributes, text);
+      handle->pendingLeaves = tree->pending;
+      return DomNode(std::move(handle));
+    }
+    pugi::xml_node target = ChildTarget(Deref(parentImpl), *tree, pugi::xml_node());
     const pugi::xml_node element = target.append_child(elementName.c_str());
     if (!element) throw std::bad_alloc();
     try {
       for (const DomAttributeText& attribute : attributes) {
         const std::string attributeName(Utf8Of(attribute.name, storage));
-        SetElementAttribute(*tree, element, attributeName, Utf8Of(attribute.value, storage));
+        SetElementAttribute(*tree, element, attributeName.c_str(),
+                            Utf8Of(attribute.value, storage));
       }
       if (text) SetElementText(*tree, element, Utf8Of(*text, storage));
     } catch (const std::bad_alloc&) {
@@ -178,7 +284,7 @@ void DomAttributeMap::SetNamedItem(const DomNode& attribute) const {
       if (node.owner == map.element) return;
       RaiseDomError(DomFailure, "The attribute belongs to another element.");
     }
-    node.attribute = SetElementAttribute(*map.tree, map.element, node.name, node.value);
+    node.attribute = SetElementAttribute(*map.tree, map.element, node.name.c_str(), node.value);
     node.owner = map.element;
     node.value.clear();
   });

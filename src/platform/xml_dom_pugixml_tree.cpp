@@ -51,19 +51,24 @@ pugi::xml_node RootElement(const Tree& tree) {
 
 DomNodeImpl& Deref(const std::shared_ptr<DomNodeImpl>& impl) {
   if (!impl) RaiseDomError(DomInvalidPointer);
-  if (impl->kind == NodeKind::Element && !impl->element) {
-    GuardedDomCall([&] {
-      if (impl->tree->flat) BuildDeferredTree(*impl->tree);
-      impl->element = RootElement(*impl->tree);
-    });
-  }
+  GuardedDomCall([&] {
+    Tree& tree = impl->kind == NodeKind::Document ? *impl->document->tree : *impl->tree;
+    if (tree.pending) BuildPendingLeaves(tree);
+    if (impl->pendingLeaves) {
+      impl->element = impl->pendingLeaves->built[impl->pendingLeaf];
+      impl->pendingLeaves.reset();
+    } else if (impl->kind == NodeKind::Element && !impl->element) {
+      if (tree.flat) BuildDeferredTree(tree);
+      impl->element = RootElement(tree);
+    }
+  });
   return *impl;
 }
 
 DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl) {
-  DomNodeImpl& node = Deref(impl);
-  if (node.kind != NodeKind::Document) RaiseDomError(DomNoInterface);
-  return node;
+  if (!impl) RaiseDomError(DomInvalidPointer);
+  if (impl->kind != NodeKind::Document) RaiseDomError(DomNoInterface);
+  return *impl;
 }
 
 DomNode ElementHandle(const std::shared_ptr<Tree>& tree, pugi::xml_node element) {

@@ -61,6 +61,31 @@ struct ElementTextRecord {
   size_t keptEnd = 0;
 };
 
+// Elements that AppendElement appended below one element and has not built
+// yet: leaves, each of a name, attributes and perhaps a text, kept as UTF-8
+// strings. A save writes them as they are; any other call that reaches the
+// tree builds them first (BuildPendingLeaves), so that appending a
+// dictionary's entries and saving them makes no node per entry. They are the
+// last children of their parent, in order: whatever could append after them
+// builds them first.
+struct PendingLeaves {
+  struct Leaf {
+    uint32_t firstString = 0;  // the name; then name and value of each attribute; then the text
+    uint32_t attributes = 0;   // distinct names: a repeated name has given its first its value
+    bool hasText = false;
+  };
+  // String i, NUL-terminated. The strings of one leaf are consecutive.
+  const char* String(uint32_t i) const { return bytes.data() + starts[i]; }
+  size_t Length(uint32_t i) const { return starts[i + 1] - starts[i] - 1; }
+
+  pugi::xml_node parent;
+  std::vector<Leaf> leaves;
+  std::string bytes;
+  std::vector<uint32_t> starts{0};
+  // Once built: the node of each leaf, for the handles that name a leaf.
+  std::vector<pugi::xml_node> built;
+};
+
 struct Tree {
   // The loaded file, parsed in place: the document's names and texts point
   // into it, so it is declared first and outlives the document.
@@ -77,6 +102,8 @@ struct Tree {
   std::shared_ptr<const FlatDocument> flat;
   // The loaded text holds texts of white space only, for that build.
   bool blankText = false;
+  // Leaves appended and not built yet, or null.
+  std::shared_ptr<PendingLeaves> pending;
 
   pugi::xml_node Limbo() {
     if (!limbo) {
@@ -140,6 +167,10 @@ struct ParseErrorRecord {
 // reading. Raises DomFailure should pugixml refuse what the load accepted.
 void BuildDeferredTree(Tree& tree);
 
+// Builds the tree's pending leaves as nodes, as the handle calls would have,
+// and forgets them (their record keeps the nodes for the leaves' handles).
+void BuildPendingLeaves(Tree& tree);
+
 struct DocumentState {
   // The current tree, which may still be a flat reading: every reader but
   // ReadSelected takes it through BuiltTree().
@@ -174,6 +205,11 @@ struct DomNodeImpl {
   pugi::xml_node owner;
   std::string name;
   std::string value;
+  // An element AppendElement left pending: leaf number pendingLeaf of these
+  // leaves; element is null until the first call through the handle, which
+  // builds the leaves.
+  std::shared_ptr<PendingLeaves> pendingLeaves;
+  uint32_t pendingLeaf = 0;
 
   Tree& CurrentTree() const { return kind == NodeKind::Document ? *document->BuiltTree() : *tree; }
   std::shared_ptr<Tree> SharedTree() const {
@@ -268,14 +304,18 @@ Impl& Deref(const std::shared_ptr<Impl>& impl) {
 
 // The node behind a node handle; raises DomInvalidPointer for a null handle.
 // A document read flat gives its root element as a handle without its node
-// (DocumentElement): the first call through it builds the tree, and the
-// handle then holds the root like any other.
+// (DocumentElement), and so does AppendElement for a leaf it left pending:
+// the first call through such a handle builds the tree, and the handle then
+// holds its node like any other. Builds the pending leaves of the node's
+// tree, which every call through a node handle may read.
 DomNodeImpl& Deref(const std::shared_ptr<DomNodeImpl>& impl);
 
 // The root element of a built tree, or null when it has none.
 pugi::xml_node RootElement(const Tree& tree);
 
-// The document behind a handle; raises DomNoInterface when it is another node.
+// The document behind a handle; raises DomNoInterface when it is another
+// node. Leaves pending leaves as they are: the document's own calls (create,
+// append, load, save, the document element) need no more.
 DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl);
 
 // A new handle of an element of tree.

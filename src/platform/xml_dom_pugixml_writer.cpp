@@ -91,9 +91,15 @@ bool WritesSomething(const char* text) {
   return false;
 }
 
+// The leaves pending below element, or null.
+const PendingLeaves* PendingBelow(const Tree& tree, pugi::xml_node element) {
+  return tree.pending && tree.pending->parent == element ? tree.pending.get() : nullptr;
+}
+
 // Whether an element is written with content; one whose texts are all left
 // out is written self-closing.
 bool HasContent(const Tree& tree, pugi::xml_node element) {
+  if (PendingBelow(tree, element) != nullptr) return true;
   if (WritesSomething(element.value()) && !IsLeftOutSpace(tree, element)) return true;
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
     const pugi::xml_node_type type = child.type();
@@ -103,11 +109,45 @@ bool HasContent(const Tree& tree, pugi::xml_node element) {
   return false;
 }
 
-// Writes the end tag of element.
-void WriteClosing(BufferedFileWriter& out, pugi::xml_node element) {
+void WriteAttribute(BufferedFileWriter& out, const char* name, const char* value) {
+  out.Append(' ');
+  out.Append(name);
+  out.Append("=\"");
+  WriteText(out, value, true);
+  out.Append('"');
+}
+
+void WriteEndTag(BufferedFileWriter& out, const char* name) {
   out.Append("</");
-  out.Append(element.name());
+  out.Append(name);
   out.Append('>');
+}
+
+// Writes the leaves pending below an element as their nodes would be
+// written: a leaf's text is its one child.
+void WritePendingLeaves(BufferedFileWriter& out, const PendingLeaves& leaves) {
+  for (const PendingLeaves::Leaf& leaf : leaves.leaves) {
+    uint32_t string = leaf.firstString;
+    const char* name = leaves.String(string++);
+    out.Append('<');
+    out.Append(name);
+    for (uint32_t i = 0; i < leaf.attributes; ++i, string += 2) {
+      WriteAttribute(out, leaves.String(string), leaves.String(string + 1));
+    }
+    if (!leaf.hasText || !WritesSomething(leaves.String(string))) {
+      out.Append("/>");
+      continue;
+    }
+    out.Append('>');
+    WriteText(out, leaves.String(string), false);
+    WriteEndTag(out, name);
+  }
+}
+
+// Writes the end of element: the leaves pending below it, then its end tag.
+void WriteClosing(BufferedFileWriter& out, const Tree& tree, pugi::xml_node element) {
+  if (const PendingLeaves* leaves = PendingBelow(tree, element)) WritePendingLeaves(out, *leaves);
+  WriteEndTag(out, element.name());
 }
 
 // Writes the start of node; returns true when its children follow.
@@ -118,11 +158,7 @@ bool WriteOpening(BufferedFileWriter& out, const Tree& tree, pugi::xml_node node
       out.Append(node.name());
       for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
            attribute = attribute.next_attribute()) {
-        out.Append(' ');
-        out.Append(attribute.name());
-        out.Append("=\"");
-        WriteText(out, attribute.value(), true);
-        out.Append('"');
+        WriteAttribute(out, attribute.name(), attribute.value());
       }
       if (!HasContent(tree, node)) {
         out.Append("/>");
@@ -131,8 +167,8 @@ bool WriteOpening(BufferedFileWriter& out, const Tree& tree, pugi::xml_node node
       out.Append('>');
       if (!IsLeftOutSpace(tree, node)) WriteText(out, node.value(), false);
       if (node.first_child()) return true;
-      // The element's embedded text was all its content.
-      WriteClosing(out, node);
+      // The element's embedded text and pending leaves were all its content.
+      WriteClosing(out, tree, node);
       return false;
     }
     case pugi::node_pcdata:
@@ -168,7 +204,7 @@ void WriteElement(BufferedFileWriter& out, const Tree& tree, pugi::xml_node root
         break;
       }
       node = node.parent();
-      WriteClosing(out, node);
+      WriteClosing(out, tree, node);
     }
   }
 }

@@ -501,6 +501,64 @@ TEST(XmlDomTest, AppendingAnElementBuildsWhatTheHandleCallsBuild) {
   }
 }
 
+// The same document built with the handle calls and with AppendElement,
+// whose elements a backend may keep aside until a call needs them: what it
+// saves and what every reader gets must agree, before and after reading.
+TEST(XmlDomTest, ElementsAppendedInOneCallReadAndSaveAsAnyOther) {
+  using Attributes = std::vector<std::pair<const char*, std::string>>;
+  struct Built {
+    DomDocument document = NewDocument();
+    std::vector<DomNode> elements;
+  };
+  const auto build = [](bool oneCall) {
+    Built built;
+    const auto add = [&](const DomNode& parent, const char* name, const Attributes& attributes,
+                         std::optional<std::string> text) {
+      std::vector<DomAttributeText> given;
+      for (const auto& [attribute, value] : attributes) given.push_back({attribute, value});
+      built.elements.push_back(
+          oneCall ? built.document.AppendElement(parent, name, given, text)
+                  : Append(built.document, parent, name, attributes, text ? &*text : nullptr));
+      return built.elements.back();
+    };
+    const DomNode root = add(built.document, "ELEMENTS", {}, std::nullopt);
+    const DomNode entries = add(root, "ENTRIES", {{"W", "2"}, {"B", "3"}}, std::nullopt);
+    add(entries, "E", {{"W", "1"}, {"B", "2"}}, "first");
+    add(entries, "E", {{"W", "1"}, {"B", "4"}, {"W", "5"}}, "a&b<c>\"d\"\r\te");
+    add(entries, "E", {{"id", "q\"\t\n<"}}, "");
+    add(entries, "E", {}, std::nullopt);
+    add(entries, "E", {{"xml:space", "preserve"}}, "  spaced  ");
+    add(entries, "E", {}, "\x01\x02");
+    add(root, "TAIL", {}, "another parent");
+    add(entries, "E", {{"W", "7"}}, "after the tail");
+    add(built.elements[2], "X", {}, "below an element appended before");
+    add(entries, "E", {}, "last");
+    return built;
+  };
+  ScratchFolder folder;
+  const auto saved = [&](const DomDocument& document) {
+    document.Save(folder.Path("d.xml"));
+    return ReadFile(folder.Path("d.xml"));
+  };
+  const Built handles = build(false);
+  const Built oneCall = build(true);
+  EXPECT_EQ(saved(oneCall.document), saved(handles.document));
+  for (size_t i = 0; i < handles.elements.size(); ++i) {
+    EXPECT_EQ(oneCall.elements[i].Text(), handles.elements[i].Text()) << i;
+  }
+  EXPECT_EQ(EverythingRead(oneCall.document), EverythingRead(handles.document));
+  EXPECT_EQ(saved(oneCall.document), saved(handles.document));
+
+  // An element appended so outlives a load of other content, as any node.
+  DomDocument document = NewDocument();
+  const DomNode root = document.AppendElement(document, "R", {}, std::nullopt);
+  const DomNode leaf = document.AppendElement(root, "L", {}, "kept");
+  WriteFile(folder.Path("other.xml"), "<O/>");
+  ASSERT_TRUE(document.Load(folder.Path("other.xml")));
+  EXPECT_EQ(leaf.Text(), "kept");
+  EXPECT_EQ(root.Text(), "kept");
+}
+
 TEST(XmlDomTest, NodesOutliveALoadOfOtherContent) {
   // The second pair has the dictionary file's shape.
   for (const auto& [first, second] : {std::pair{"<R>first</R>", "<S>second</S>"},
