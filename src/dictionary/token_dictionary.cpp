@@ -153,7 +153,12 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
   return entry != nullptr ? 1 : 0;
 }
 
-int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+namespace {
+
+// ReleaseDictionary, with the listing as composedListing holds it or, for
+// null, as the index gives it now.
+int Release(TokenDictionary& dictionary, const DictionaryContext& context,
+            const ComposedListing* composedListing) {
   OutputSink& out = context.out;
   if (context.settings.trainingMode == 1) {
     out.PrintText("Saving Dictionary...\n");
@@ -167,9 +172,46 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
     entry.text = nullptr;
     entry.textLength = 0;
   }
-  IndexRelease(dictionary.indexRoot, out);
+  if (composedListing != nullptr) {
+    out.PrintText(std::string_view(composedListing->data(), composedListing->size()));
+    IndexFree(dictionary.indexRoot);
+  } else {
+    IndexRelease(dictionary.indexRoot, out);
+  }
   out.PrintText("Dictionary Released.\n");
   return 1;
+}
+
+}  // namespace
+
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  return Release(dictionary, context, nullptr);
+}
+
+ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary) {
+  // Kept whole in large memory, taken at its exact size: a listing runs to
+  // megabytes, which faulted in as the output grew would cost more than
+  // composing it.
+  class ListingSink final : public OutputSink {
+   public:
+    explicit ListingSink(ComposedListing& bytes) : bytes_(bytes) {}
+    void PrintText(std::string_view text) override {
+      bytes_.insert(bytes_.end(), text.begin(), text.end());
+    }
+
+   private:
+    ComposedListing& bytes_;
+  };
+  ComposedListing listing;
+  listing.reserve(IndexListingBytes(dictionary.indexRoot));
+  ListingSink sink(listing);
+  IndexListing(dictionary.indexRoot, sink);
+  return listing;
+}
+
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context,
+                      const ComposedListing& composedListing) {
+  return Release(dictionary, context, &composedListing);
 }
 
 }  // namespace brenwick

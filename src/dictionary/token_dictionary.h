@@ -9,12 +9,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/entry_table.h"
 #include "dictionary/token_index.h"
 #include "message/tokenizer.h"
+#include "platform/large_memory.h"
 #include "platform/path.h"
 
 namespace brenwick {
@@ -93,5 +96,16 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token);
 // 1, then frees every text and the index, listing the index's nodes. The
 // counters keep their values. Returns 1.
 int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context);
+
+// The release listing of the dictionary's index, composed before its
+// release: saving does not change the index, so the listing may be composed
+// on another thread while the dictionary is saved.
+using ComposedListing = std::vector<char, LargeAllocator<char>>;
+ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary);
+
+// ReleaseDictionary with the listing composed ahead by ComposeReleaseListing,
+// the index unchanged since.
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context,
+                      const ComposedListing& composedListing);
 
 }  // namespace brenwick

@@ -18,6 +18,8 @@ constexpr size_t InitialBuckets = 1024;
 constexpr std::string_view RootKey = "Z";
 
 constexpr std::string_view ElementPrefix = "Element: ";
+// A root without key prints as the C runtime prints a null string.
+constexpr std::string_view NullKeyText = "(null)";
 // The release listing goes to the sink in pieces of at most this size.
 constexpr size_t ListingPieceBytes = 8192;
 
@@ -33,7 +35,7 @@ class ListingBuffer {
   // Adds "Element: " text "\n"; a root without key prints as the C runtime
   // prints a null string.
   void AddElement(const char* key, size_t length) {
-    const std::string_view text = key != nullptr ? std::string_view(key, length) : "(null)";
+    const std::string_view text = key != nullptr ? std::string_view(key, length) : NullKeyText;
     const size_t lineLength = ElementPrefix.size() + text.size() + 1;
     if (lineLength > sizeof buffer_ - used_) {
       Flush();
@@ -226,7 +228,7 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash) 
   return found < 0 ? -1 : root.nodes_[static_cast<size_t>(found)].slot;
 }
 
-void IndexRelease(TokenIndex& root, OutputSink& out) {
+void IndexListing(const TokenIndex& root, OutputSink& out) {
   const auto& nodes = root.nodes_;
   const bool rootHasKey = nodes[0].key != nullptr;
 
@@ -289,8 +291,21 @@ void IndexRelease(TokenIndex& root, OutputSink& out) {
     listing.AddElement(node.key, node.length);
   }
   listing.Flush();
+}
 
-  root.Clear();
+size_t IndexListingBytes(const TokenIndex& root) {
+  size_t bytes = 0;
+  for (const TokenIndex::Node& node : root.nodes_) {
+    bytes += ElementPrefix.size() + (node.key != nullptr ? node.length : NullKeyText.size()) + 1;
+  }
+  return bytes;
+}
+
+void IndexFree(TokenIndex& root) { root.Clear(); }
+
+void IndexRelease(TokenIndex& root, OutputSink& out) {
+  IndexListing(root, out);
+  IndexFree(root);
 }
 
 }  // namespace brenwick

@@ -53,7 +53,9 @@ class TokenIndex {
   friend void IndexInitRoot(TokenIndex& root);
   friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
   friend int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
-  friend void IndexRelease(TokenIndex& root, OutputSink& out);
+  friend void IndexListing(const TokenIndex& root, OutputSink& out);
+  friend size_t IndexListingBytes(const TokenIndex& root);
+  friend void IndexFree(TokenIndex& root);
   friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
   struct Node {
@@ -125,8 +127,17 @@ inline int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStag
   return node.slot;
 }
 
-// Prints "Element: %s\n" for every node in pre-order, root first, then frees
-// every node and key; the root is left without a key.
+// Prints "Element: %s\n" for every node in pre-order, root first: the
+// release listing. Reads the index only.
+void IndexListing(const TokenIndex& root, OutputSink& out);
+
+// The number of bytes IndexListing prints.
+size_t IndexListingBytes(const TokenIndex& root);
+
+// Frees every node and key; the root is left without a key.
+void IndexFree(TokenIndex& root);
+
+// IndexListing, then IndexFree.
 void IndexRelease(TokenIndex& root, OutputSink& out);
 
 }  // namespace brenwick

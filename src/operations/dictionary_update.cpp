@@ -1,5 +1,10 @@
 #include "operations/dictionary_update.h"
 
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+
 #include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
 #include "operations/operation_context.h"
@@ -20,6 +25,35 @@ bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, cons
                       command, path);
   }
   return false;
+}
+
+void SaveAndReleaseDictionary(TokenDictionary& dictionary, const OperationContext& context) {
+  const DictionaryContext forDictionary = context.ForDictionary();
+  if (context.readAhead == ReadAhead::Off) {
+    SaveDictionary(dictionary, forDictionary);
+    ReleaseDictionary(dictionary, forDictionary);
+    return;
+  }
+  std::optional<ComposedListing> listing;
+  {
+    std::thread composer([&] {
+      // Short of memory the release lists the index itself.
+      try {
+        listing = ComposeReleaseListing(dictionary);
+      } catch (const std::bad_alloc&) {
+      }
+    });
+    struct Joined {
+      std::thread& thread;
+      ~Joined() { thread.join(); }
+    } joined{composer};
+    SaveDictionary(dictionary, forDictionary);
+  }
+  if (listing) {
+    ReleaseDictionary(dictionary, forDictionary, *listing);
+  } else {
+    ReleaseDictionary(dictionary, forDictionary);
+  }
 }
 
 }  // namespace brenwick

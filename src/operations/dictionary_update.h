@@ -1,4 +1,5 @@
-// Opening a dictionary file that a command is about to rewrite.
+// Opening a dictionary file that a command is about to rewrite, and writing
+// it back.
 #pragma once
 
 namespace brenwick {
@@ -15,5 +16,11 @@ struct TokenDictionary;
 // `command` names the command in the refusal ("Prune", "Merge").
 bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, const char* command,
                              const OperationContext& context);
+
+// Saves the dictionary, then releases it (SaveDictionary, ReleaseDictionary).
+// Where messages are read ahead there is a second core: it composes the
+// release listing while the save writes, as neither changes the dictionary,
+// and the listing is printed after the save's lines, as ever.
+void SaveAndReleaseDictionary(TokenDictionary& dictionary, const OperationContext& context);
 
 }  // namespace brenwick

@@ -15,8 +15,7 @@ int PruneDictionary(TokenDictionary& dictionary, const char* path,
   if (!OpenDictionaryForUpdate(dictionary, path, "Prune", context)) return 1;
   const DictionaryContext forDictionary = context.ForDictionary();
   CleanseDictionary(dictionary, forDictionary);
-  SaveDictionary(dictionary, context.ForDictionary());
-  ReleaseDictionary(dictionary, forDictionary);
+  SaveAndReleaseDictionary(dictionary, context);
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "message/tokenizer.h"
 #include "operations/message_read_ahead.h"
 #include "operations/operation_context.h"
+#include "operations/prune.h"
 #include "operations/scoring.h"
 #include "operations/training.h"
 #include "platform/file_system.h"
@@ -127,6 +128,11 @@ TEST(ReadAhead, CreateMergeAndVerifyGiveTheSameBytesWithAndWithoutIt) {
     run->dictionary = std::make_unique<TokenDictionary>();
     OpenDictionary(*run->dictionary, "d.txt", run->store, run->out);
     VerifyFolder(*run->dictionary, mail.Spam().c_str(), run->Context());
+    // A save that fails says so before the release listing, which a second
+    // core composes while the save runs.
+    run->dictionary = std::make_unique<TokenDictionary>();
+    run->store.FailSaves(true);
+    PruneDictionary(*run->dictionary, "d.txt", run->Context());
     runs.push_back(std::move(run));
   }
   const std::string& text = runs[0]->out.Text();
@@ -139,6 +145,9 @@ TEST(ReadAhead, CreateMergeAndVerifyGiveTheSameBytesWithAndWithoutIt) {
       << text;
   EXPECT_NE(text.find("Message not read, skipped: " + mail.Spam()), std::string::npos);
   EXPECT_NE(text.find("m5-unreadable.eml: m5.eml: "), std::string::npos) << text;
+  const size_t failed = text.rfind("Saving Dictionary Failed");
+  ASSERT_NE(failed, std::string::npos) << text;
+  EXPECT_GT(text.rfind("Releasing Dictionary...\nElement: "), failed) << text;
 }
 
 TEST(ReadAhead, GivesEachMessageInOrderAndStopsWhenTheWalkStops) {

@@ -171,8 +171,7 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
   const int64_t end = context.clock.Milliseconds();
 
   PurgeDictionary(dictionary, context.settings, out);
-  SaveDictionary(dictionary, context.ForDictionary());
-  ReleaseDictionary(dictionary, context.ForDictionary());
+  SaveAndReleaseDictionary(dictionary, context);
 
   out.PrintText("\nDictionary Creation Completed:\n");
   out.Print("Time Taken: %ld milliseconds\n", static_cast<long>(end - start));
@@ -190,8 +189,7 @@ int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const c
   // A refused file is not released either: in training mode that would save.
   if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge", context)) return 1;
   TrainFromFolders(dictionary, plan, context);
-  SaveDictionary(dictionary, context.ForDictionary());
-  ReleaseDictionary(dictionary, context.ForDictionary());
+  SaveAndReleaseDictionary(dictionary, context);
   return 1;
 }
 
