@@ -440,7 +440,7 @@ class TreeElementReader final : public DomElementReader {
     return GuardedDomCall([&] {
       const pugi::xml_attribute found = FindAttribute(element_, name);
       if (!found) return false;
-      value = AnsiOf(found.value());
+      AssignAnsiOf(found.value(), value);
       return true;
     });
   }
@@ -469,7 +469,7 @@ class FlatElementReader final : public DomElementReader {
       for (uint32_t i = 0; i < element.attributeCount; ++i) {
         const FlatAttribute& attribute = flat_.attributes[element.firstAttribute + i];
         if (flat_.View(attribute.name) == utf8) {
-          value = AnsiOf(flat_.View(attribute.value));
+          AssignAnsiOf(flat_.View(attribute.value), value);
           return true;
         }
       }

@@ -110,9 +110,15 @@ std::string_view Utf8Of(std::string_view text, std::string& storage) {
 }
 
 std::string AnsiOf(std::string_view utf8) {
+  std::string out;
+  AssignAnsiOf(utf8, out);
+  return out;
+}
+
+void AssignAnsiOf(std::string_view utf8, std::string& out) {
   const size_t ascii = AsciiPrefix(utf8);
-  std::string out(utf8.substr(0, ascii));
-  if (ascii == utf8.size()) return out;
+  out.assign(utf8.substr(0, ascii));
+  if (ascii == utf8.size()) return;
   out.reserve(utf8.size());
   auto at = reinterpret_cast<const unsigned char*>(utf8.data()) + ascii;
   const auto end = reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size();
@@ -122,7 +128,6 @@ std::string AnsiOf(std::string_view utf8) {
     if (c > LastSingleUnit) out += Missing;
     out += ByteOf(c);
   }
-  return out;
 }
 
 }  // namespace brenwick

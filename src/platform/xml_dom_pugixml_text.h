@@ -29,5 +29,7 @@ std::string_view Utf8Of(std::string_view text, std::string& storage);
 // conversion from the UTF-16 of the other backend marks it), a byte that is
 // not well-formed UTF-8 "?".
 std::string AnsiOf(std::string_view utf8);
+// AnsiOf into out, whose memory it reuses.
+void AssignAnsiOf(std::string_view utf8, std::string& out);
 
 }  // namespace brenwick
