@@ -240,12 +240,16 @@ TEST(CombineMethods, MatchAStableSortOfTheWholeList) {
        true},
   };
   std::mt19937 random(20261216);
-  const double probabilities[] = {0.01, 0.4, 0.99, 0.25, 0.75, std::nan(""), 0.0, -0.0};
+  // Negative and infinite keys too, which no count gives but the order
+  // takes as every other number.
+  const double probabilities[] = {0.01, 0.4,  0.99, 0.25,     0.75,     std::nan(""),
+                                  0.0,  -0.0, -0.5, HUGE_VAL, -HUGE_VAL};
+  constexpr size_t Kinds = sizeof probabilities / sizeof probabilities[0];
   for (int32_t count = 0; count <= MessageTokenCapacity; count += count < 40 ? 1 : 17) {
     for (const Method& method : methods) {
       ProbabilityList list;
       for (int32_t i = 0; i < count; ++i) {
-        list.entries[size_t(i)] = {probabilities[random() % 8], int32_t(random() % 4)};
+        list.entries[size_t(i)] = {probabilities[random() % Kinds], int32_t(random() % 4)};
       }
       list.count = count;
 
