@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
@@ -29,20 +27,14 @@ int CompareKeys(double first, double second) {
   return -1;
 }
 
-// The order of the entries: ascending by key, keys that are not a number
-// first, -0 and +0 equal, equal keys in list order. This is the order of a
-// stable sort; unlike the C library's qsort it is the same with every C++
-// library, and no key can make it misbehave. OrderedBits gives each key a
-// number whose unsigned order is that of the keys, so that an entry is
-// placed with integer comparisons.
-uint64_t OrderedBits(double key) {
-  if (std::isnan(key)) return 0;
-  if (key == 0) key = 0.0;
-  uint64_t bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  // Negative numbers have every bit turned, so that a larger magnitude comes
-  // first; the others have the sign bit set, which puts them after.
-  return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+// Whether entry a comes before entry b in the ascending order of their keys,
+// keys that are not a number first and equal keys in list order. This is the
+// order of a stable sort; unlike the C library's qsort it is the same with
+// every C++ library, and no key can make it misbehave.
+bool ComesBefore(double keyA, size_t a, double keyB, size_t b) {
+  if (std::isnan(keyA) != std::isnan(keyB)) return std::isnan(keyA);
+  if (!std::isnan(keyA) && keyA != keyB) return keyA < keyB;
+  return a < b;
 }
 
 // Orders the list by key as far as the passes look at it: afterwards its first
@@ -55,15 +47,13 @@ template <typename Key>
 void OrderEnds(ProbabilityList& list, int32_t perEnd, Key key) {
   const size_t count = static_cast<size_t>(list.count);
   const size_t ends = static_cast<size_t>(perEnd);
-  std::array<uint64_t, MessageTokenCapacity> keys;
+  std::array<double, MessageTokenCapacity> keys;
   std::array<TokenProbability, MessageTokenCapacity> original;
   for (size_t i = 0; i < count; ++i) {
     original[i] = list.entries[i];
-    keys[i] = OrderedBits(key(original[i]));
+    keys[i] = key(original[i]);
   }
-  const auto before = [&keys](size_t a, size_t b) {
-    return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
-  };
+  const auto before = [&keys](size_t a, size_t b) { return ComesBefore(keys[a], a, keys[b], b); };
 
   if (count < 2 * ends) {
     std::array<size_t, 2 * MaxPerEnd> order;
