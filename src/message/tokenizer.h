@@ -30,8 +30,9 @@ struct WordGrouping {
 
 // Whether a grouping is settled: groups of at most one word, none begun.
 // From a settled grouping every word is a token of its own, so the
-// tokenizers make the same tokens from every settled grouping. A walk's
-// grouping settles at its first word and stays settled.
+// tokenizers make the same tokens from every settled grouping. With groups of
+// at most one word, a walk's grouping settles at its first word and stays
+// settled.
 constexpr bool IsSettled(WordGrouping grouping) {
   return grouping.groupLimit <= 1 && grouping.groupCount >= grouping.groupLimit;
 }

@@ -2,7 +2,6 @@
 
 #include <new>
 #include <optional>
-#include <string>
 #include <thread>
 
 #include "dictionary/dictionary_store.h"

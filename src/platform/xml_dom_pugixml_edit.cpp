@@ -2,7 +2,6 @@
 // attributes.
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>

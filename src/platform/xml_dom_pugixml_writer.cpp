@@ -91,9 +91,11 @@ bool WritesSomething(const char* text) {
   return false;
 }
 
-// The leaves pending below element, or null.
+// The leaves pending below element, or null when there are none.
 const PendingLeaves* PendingBelow(const Tree& tree, pugi::xml_node element) {
-  return tree.pending && tree.pending->parent == element ? tree.pending.get() : nullptr;
+  const PendingLeaves* leaves = tree.pending.get();
+  return leaves != nullptr && leaves->parent == element && !leaves->leaves.empty() ? leaves
+                                                                                   : nullptr;
 }
 
 // Whether an element is written with content; one whose texts are all left
