@@ -127,10 +127,14 @@ int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping) {
   return Tokenize(message, grouping, ScoringSeparators);
 }
 
+int32_t TokenizeWith(ParsedMessage& message, Tokenizer tokenizer, WordGrouping& grouping) {
+  return tokenizer == Tokenizer::Scoring ? TokenizeForScoring(message, grouping)
+                                         : Tokenize(message, grouping, TrainingSeparators);
+}
+
 int32_t TokenizeSettled(ParsedMessage& message, Tokenizer tokenizer) {
-  WordGrouping settled{1, 1};
-  return tokenizer == Tokenizer::Scoring ? TokenizeForScoring(message, settled)
-                                         : Tokenize(message, settled, TrainingSeparators);
+  WordGrouping settled = SettledGrouping;
+  return TokenizeWith(message, tokenizer, settled);
 }
 
 }  // namespace brenwick

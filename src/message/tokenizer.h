@@ -37,6 +37,10 @@ constexpr bool IsSettled(WordGrouping grouping) {
   return grouping.groupLimit <= 1 && grouping.groupCount >= grouping.groupLimit;
 }
 
+// A settled grouping of single words: the training walk's once its first
+// word is made.
+inline constexpr WordGrouping SettledGrouping{1, 1};
+
 // The grouping a settled grouping becomes over a message whose tokenizing
 // handed `handed` tokens to the list.
 constexpr WordGrouping SettledAfter(WordGrouping grouping, int32_t handed) {
@@ -57,6 +61,10 @@ int TokenizeForTraining(ParsedMessage& message, WordGrouping& grouping);
 // hamCount) and tokenizes messageText. Returns the number of tokens handed to
 // the list, whether the list took them or not.
 int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping);
+
+// Tokenizes with the given tokenizer and grouping, the list prepared as that
+// tokenizer's function asks. Returns the number of tokens handed to the list.
+int32_t TokenizeWith(ParsedMessage& message, Tokenizer tokenizer, WordGrouping& grouping);
 
 // Tokenizes with the given tokenizer from a settled grouping, for a message
 // whose grouping is not known yet (see IsSettled), the list prepared as that

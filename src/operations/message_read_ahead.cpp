@@ -72,22 +72,16 @@ void MessageReadAhead::ReadAll() {
 }
 
 ReadSlot& MessageReadAhead::Next(WordGrouping& grouping) {
-  const size_t index = handedOut_;
   ReadSlot& slot = NextRead();
   if (!slot.read) return slot;
   if (IsSettled(grouping)) {
     grouping = SettledAfter(grouping, slot.handed);
     return slot;
   }
-  // A walk's first message or two: tokenized afresh with the grouping.
-  ParsedMessage& message = slot.message;
-  if (tokenizer_ == Tokenizer::Scoring) {
-    slot.handed = TokenizeForScoring(message, grouping);
-  } else {
-    message.tokenCount = 0;
-    message.tokenClass = reads_[index].tokenClass;
-    TokenizeForTraining(message, grouping);
-  }
+  // A walk's first message or two: tokenized afresh with the grouping, in
+  // the class the read gave the list.
+  slot.message.tokenCount = 0;
+  slot.handed = TokenizeWith(slot.message, tokenizer_, grouping);
   return slot;
 }
 

@@ -50,8 +50,7 @@ struct ReadSlot {
   ParsedMessage message;
   bool read = false;
   SystemError failure;  // why the file could not be read
-  // For a message read: the number of tokens handed to the list as the
-  // reader tokenized it; for the scoring tokenizer, as the walk gets it.
+  // For a message read: the number of tokens handed to the list.
   int32_t handed = 0;
 };
 

@@ -15,10 +15,6 @@
 namespace brenwick {
 namespace {
 
-// A training run's grouping once its first token is made: every word is a
-// token of its own from then on.
-constexpr WordGrouping SettledTrainingGrouping{1, 1};
-
 bool ReadFile(FileSystem& files, const std::string& path, bool stripHtml, ParsedMessage& message,
               SystemError& failure) {
   if (path.size() >= sizeof message.path) {
@@ -109,7 +105,7 @@ bool ReadLabelledMail(FileSystem& files, const char* spamFolder, const char* ham
       TokenizedMail& tokenized = mail.tokenized[strip];
       message.tokenCount = 0;
       message.tokenClass = spam ? SpamClass : HamClass;
-      WordGrouping grouping = SettledTrainingGrouping;
+      WordGrouping grouping = SettledGrouping;
       TokenizeForTraining(message, grouping);
       tokenized.training.Append(message);
       WordGrouping scoring;
