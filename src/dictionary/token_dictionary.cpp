@@ -173,7 +173,7 @@ int Release(TokenDictionary& dictionary, const DictionaryContext& context,
     entry.textLength = 0;
   }
   if (composedListing != nullptr) {
-    out.PrintText(std::string_view(composedListing->data(), composedListing->size()));
+    out.PrintText(composedListing->Text());
     IndexFree(dictionary.indexRoot);
   } else {
     IndexRelease(dictionary.indexRoot, out);
@@ -191,20 +191,32 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
 ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary) {
   // Kept whole in large memory, taken at its exact size: a listing runs to
   // megabytes, which faulted in as the output grew would cost more than
-  // composing it.
+  // composing it. Its pieces are copied in whole, not byte by byte as a
+  // vector with its own allocator would.
   class ListingSink final : public OutputSink {
    public:
-    explicit ListingSink(ComposedListing& bytes) : bytes_(bytes) {}
+    ListingSink(ComposedListing& listing, size_t capacity)
+        : listing_(listing), capacity_(capacity) {}
     void PrintText(std::string_view text) override {
-      bytes_.insert(bytes_.end(), text.begin(), text.end());
+      // The size is exact; should it ever fall short, the listing moves to
+      // more room rather than run past its end.
+      if (text.size() > capacity_ - listing_.size) {
+        capacity_ = std::max(listing_.size + text.size(), 2 * capacity_);
+        LargeBytes larger = MakeLargeBytes(capacity_);
+        std::memcpy(larger.get(), listing_.bytes.get(), listing_.size);
+        listing_.bytes = std::move(larger);
+      }
+      std::memcpy(listing_.bytes.get() + listing_.size, text.data(), text.size());
+      listing_.size += text.size();
     }
 
    private:
-    ComposedListing& bytes_;
+    ComposedListing& listing_;
+    size_t capacity_;
   };
-  ComposedListing listing;
-  listing.reserve(IndexListingBytes(dictionary.indexRoot));
-  ListingSink sink(listing);
+  const size_t bytes = IndexListingBytes(dictionary.indexRoot);
+  ComposedListing listing{MakeLargeBytes(bytes), 0};
+  ListingSink sink(listing, bytes);
   IndexListing(dictionary.indexRoot, sink);
   return listing;
 }

@@ -99,7 +99,11 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
 // The release listing of the dictionary's index, composed before its
 // release: saving does not change the index, so the listing may be composed
 // on another thread while the dictionary is saved.
-using ComposedListing = std::vector<char, LargeAllocator<char>>;
+struct ComposedListing {
+  LargeBytes bytes;
+  size_t size = 0;
+  std::string_view Text() const { return std::string_view(bytes.get(), size); }
+};
 ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary);
 
 // ReleaseDictionary with the listing composed ahead by ComposeReleaseListing,
