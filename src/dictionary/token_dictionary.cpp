@@ -112,6 +112,11 @@ int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
   return 1;
 }
 
+void ExpectLoadedEntries(TokenDictionary& dictionary, size_t entries) {
+  // The root holds a node of its own.
+  IndexReserve(dictionary.indexRoot, std::min(entries, size_t{DictionaryCapacity}) + 1);
+}
+
 int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLength,
                    int32_t hamCount, int32_t spamCount, OutputSink& out) {
   const std::string_view token(text, static_cast<size_t>(textLength));

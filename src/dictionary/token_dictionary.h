@@ -77,6 +77,11 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
                      const DictionaryContext& context);
 
+// Readies the dictionary's index for about entries entries to come from a
+// load, so that it need not grow step by step as they arrive. Only a matter
+// of speed: a guess that is off costs a rehash or some unused room.
+void ExpectLoadedEntries(TokenDictionary& dictionary, size_t entries);
+
 // Adds one entry read from a dictionary file; the first entry of a text wins.
 // Beyond the capacity nothing is added and the load says so once, to out.
 // Returns 1.

@@ -173,8 +173,10 @@ void TokenIndex::Link(int32_t number) {
   table_[bucket] = number;
 }
 
-void TokenIndex::Grow() {
-  table_.assign(table_.size() * 2, -1);
+void TokenIndex::Grow() { Rehash(table_.size() * 2); }
+
+void TokenIndex::Rehash(size_t buckets) {
+  table_.assign(buckets, -1);
   for (size_t number = 0; number < nodes_.size(); ++number) {
     if (nodes_[number].key != nullptr) Link(static_cast<int32_t>(number));
   }
@@ -217,6 +219,19 @@ IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t h
   root.Link(number);
   TokenIndex::Node& node = root.nodes_.back();
   return IndexPlace{&node.slot, node.key};
+}
+
+void IndexReserve(TokenIndex& root, size_t nodes) {
+  nodes = std::min(nodes, root.nodes_.capacity());
+  // As full as IndexFindOrInsert lets the table get: at most half.
+  size_t buckets = root.table_.size();
+  while (buckets < 2 * nodes) buckets *= 2;
+  if (buckets == root.table_.size()) return;
+  try {
+    root.Rehash(buckets);
+  } catch (const std::bad_alloc&) {
+    // assign left the table as it was.
+  }
 }
 
 int32_t IndexFind(const TokenIndex& root, std::string_view text) {

@@ -56,6 +56,7 @@ class TokenIndex {
   friend void IndexListing(const TokenIndex& root, OutputSink& out);
   friend size_t IndexListingBytes(const TokenIndex& root);
   friend void IndexFree(TokenIndex& root);
+  friend void IndexReserve(TokenIndex& root, size_t nodes);
   friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
 
   struct Node {
@@ -68,6 +69,7 @@ class TokenIndex {
   int32_t Lookup(std::string_view text, uint32_t hash) const;  // node number or -1
   void Link(int32_t node);                                     // into the hash table
   void Grow();
+  void Rehash(size_t buckets);
   void Clear();
 
   std::vector<Node, LargeAllocator<Node>> nodes_;
@@ -86,6 +88,13 @@ void IndexInitRoot(TokenIndex& root);
 // the slot at once (the slot pointer is valid until the next insert). Both
 // pointers are null when memory for a new node cannot be had.
 IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text);
+
+// Makes the hash table ready for nodes nodes in all (at most the nodes the
+// index set room aside for), so that growing to that many rehashes nothing;
+// a table already that large stays as it is. For a load that can tell about
+// how many tokens are coming. Without memory for the larger table the index
+// stays as it was and grows as it fills.
+void IndexReserve(TokenIndex& root, size_t nodes);
 
 // The slot of text, or -1 when it is not in the index.
 int32_t IndexFind(const TokenIndex& root, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -88,6 +89,39 @@ TEST(TokenIndex, FindsSlotsAndSharesTheRootWithTokenZ) {
   EXPECT_EQ(IndexFind(index, "zz"), -1);
   EXPECT_EQ(ReleaseListing(index), "Element: Z\nElement: z\n");
   EXPECT_EQ(ReleaseListing(index), "Element: (null)\n");
+}
+
+// Readying the table for a load, before or after nodes arrive and by a
+// guess too small, too large or beyond the room set aside, changes nothing
+// that is found or listed.
+TEST(TokenIndex, ReservingChangesNothingFoundOrListed) {
+  struct Case {
+    size_t room;       // nodes the index sets room aside for
+    int before;        // nodes inserted before the reserve
+    size_t reserved;   // nodes reserved for
+  };
+  const Case cases[] = {{0, 0, 5000}, {3000, 0, 100}, {3000, 0, 3001}, {3000, 700, 2500},
+                        {3000, 2999, 100000}, {3000, 0, size_t{1} << 62}};
+  for (const Case& c : cases) {
+    TokenIndex index(c.room);
+    TokenIndex plain(c.room);
+    IndexInitRoot(index);
+    IndexInitRoot(plain);
+    char text[16];
+    for (int i = 0; i < 2999; ++i) {
+      if (i == c.before) IndexReserve(index, c.reserved);
+      // Arrival out of byte order, so that the tree has both sides.
+      std::snprintf(text, sizeof text, "t%d", (i * 7919) % 2999);
+      *IndexFindOrInsert(index, text).slot = i;
+      *IndexFindOrInsert(plain, text).slot = i;
+    }
+    for (int i = 0; i < 2999; ++i) {
+      std::snprintf(text, sizeof text, "t%d", (i * 7919) % 2999);
+      ASSERT_EQ(IndexFind(index, text), i) << c.before << " " << c.reserved;
+    }
+    EXPECT_EQ(IndexFind(index, "t2999"), -1);
+    EXPECT_EQ(ReleaseListing(index), ReleaseListing(plain)) << c.before << " " << c.reserved;
+  }
 }
 
 TEST(TokenIndex, ComparesAsUnsignedBytes) {

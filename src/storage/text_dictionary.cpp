@@ -15,6 +15,11 @@
 namespace brenwick {
 namespace {
 
+// About the length of an entry line of a saved dictionary (a token of eight
+// or so bytes, two small counts, two TABs and CR LF), by which a load guesses
+// from the file's size how many entries are coming.
+constexpr size_t TypicalLineBytes = 16;
+
 void AppendCount(BufferedFileWriter& writer, int32_t count) {
   char text[CountDigitsSize];
   writer.Append(text, CountToText(count, text));
@@ -138,6 +143,7 @@ int LoadTextDictionary(TokenDictionary& dictionary, FileSystem& files, Clock& cl
     out.PrintText("\nLoading Dictionary Failed.\n");
     return 0;
   }
+  if (size > 0) ExpectLoadedEntries(dictionary, static_cast<size_t>(size) / TypicalLineBytes);
   const auto reader = std::make_unique<LineReader>(*file, size);
   const int read = ReadTextDictionary(dictionary, *reader, out);
   if (reader->Failed()) {
