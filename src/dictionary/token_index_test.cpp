@@ -96,12 +96,12 @@ TEST(TokenIndex, FindsSlotsAndSharesTheRootWithTokenZ) {
 // that is found or listed.
 TEST(TokenIndex, ReservingChangesNothingFoundOrListed) {
   struct Case {
-    size_t room;       // nodes the index sets room aside for
-    int before;        // nodes inserted before the reserve
-    size_t reserved;   // nodes reserved for
+    size_t room;      // nodes the index sets room aside for
+    int before;       // nodes inserted before the reserve
+    size_t reserved;  // nodes reserved for
   };
-  const Case cases[] = {{0, 0, 5000}, {3000, 0, 100}, {3000, 0, 3001}, {3000, 700, 2500},
-                        {3000, 2999, 100000}, {3000, 0, size_t{1} << 62}};
+  const Case cases[] = {{0, 0, 5000},      {3000, 0, 100},       {3000, 0, 3001},
+                        {3000, 700, 2500}, {3000, 2999, 100000}, {3000, 0, size_t{1} << 62}};
   for (const Case& c : cases) {
     TokenIndex index(c.room);
     TokenIndex plain(c.room);

@@ -15,9 +15,10 @@
 namespace brenwick {
 namespace {
 
-// About the length of an entry line of a saved dictionary (a token of eight
-// or so bytes, two small counts, two TABs and CR LF), by which a load guesses
-// from the file's size how many entries are coming.
+// A little over the length of a typical entry line (a token of eight or so
+// bytes, two small counts, two TABs and CR LF), by which a load guesses from
+// the file's size how many entries are coming: a guess on the low side costs
+// one rehash at most, one on the high side a table larger than the load needs.
 constexpr size_t TypicalLineBytes = 16;
 
 void AppendCount(BufferedFileWriter& writer, int32_t count) {

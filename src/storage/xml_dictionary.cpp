@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
+#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/com_error_report.h"
 #include "storage/count_text.h"
@@ -19,6 +20,11 @@ namespace {
 constexpr int64_t MinimumLoadedCount = 3;
 // Tokens of this many bytes or fewer are neither saved nor loaded.
 constexpr size_t MaximumSkippedLength = 2;
+// A little over the length of a typical saved entry ('<E W="1" B="2">', a
+// token of eight or so bytes, '</E>'), by which a load guesses how many are
+// coming: a guess on the low side costs one rehash at most, one on the high
+// side a table larger than the load needs.
+constexpr size_t TypicalEntryBytes = 28;
 
 // Reads the count attribute name of an element; false when it has none.
 bool ReadCount(const DomElementReader& element, std::string_view name, int32_t& count) {
@@ -53,6 +59,17 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
   }
   document.Save(dictionary.path);
   return 1;
+}
+
+// Readies the dictionary for the entries the size of its file promises. The
+// document has read the file but does not say its size: the file is opened
+// once more for it, which costs far less than growing the index step by step.
+void ExpectEntriesOfFile(TokenDictionary& dictionary, FileSystem& files) {
+  int64_t size = -1;
+  SystemError error;
+  if (files.OpenForReading(dictionary.path, &size, error) && size > 0) {
+    ExpectLoadedEntries(dictionary, static_cast<size_t>(size) / TypicalEntryBytes);
+  }
 }
 
 // Steps 5 to 8 of a load, on a loaded document. Returns 1 when every entry was read.
@@ -167,6 +184,7 @@ int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& ser
   dictionary.grouping = WordGrouping{1, 0};
   int result = 0;
   if (LoadDomDocument(document, dictionary.path, out)) {
+    ExpectEntriesOfFile(dictionary, service.files);
     try {
       result = ReadDictionary(dictionary, document, out);
     } catch (const DomError& error) {
