@@ -40,6 +40,7 @@ TEST(ReadMessage, HeaderAndSinglePartRules) {
        "Cheap pills\nBuy now\n"},
       {"the last subject wins", "Subject: first\nSubject: second\n\nbody\n", "second\nbody\n"},
       {"header names ignore case", "SUBJECT: Loud\n\nbody\n", "Loud\nbody\n"},
+      {"lower case too", "subject: quiet\ncontent-transfer-encoding: BASE64\n\nQQ==\n", "quiet\nA"},
       {"no space after the colon", "Subject:Hello\n\nbody\n", "body\n"},
       {"a last header line without line end is not processed", "Subject: kept\nSubject: lost",
        "kept\n"},
