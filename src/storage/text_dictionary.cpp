@@ -66,8 +66,54 @@ int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file) {
   return writer->Flush() ? 1 : 0;
 }
 
+namespace {
+
+// The most digits a count of the plain shape has: any such count fits in 32 bits.
+constexpr int PlainCountDigits = 9;
+
+// Reads the count of 1 to PlainCountDigits digits at `at`, moving past it;
+// false when there is none, or more digits.
+bool ReadPlainCount(const char*& at, int32_t& count) {
+  int32_t value = 0;
+  int digits = 0;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    if (++digits > PlainCountDigits) return false;
+    value = value * 10 + (*at - '0');
+  }
+  count = value;
+  return digits > 0;
+}
+
+// The shape of every line a save writes: token TAB digits TAB digits, then
+// CR LF, LF or the line's end. Such a line is split here in one pass, without
+// measuring it or cutting its fields; false for any other, which then goes
+// the general way. Where the two meet they read a line alike.
+bool SplitPlainLine(const char* line, DictionaryLine& fields) {
+  const char* at = line;
+  while (*at != '\t') {
+    if (*at == '\0' || *at == '\n') return false;
+    ++at;
+  }
+  const size_t tokenLength = static_cast<size_t>(at - line);
+  ++at;
+  int32_t spam = 0;
+  int32_t ham = 0;
+  if (!ReadPlainCount(at, spam) || *at++ != '\t' || !ReadPlainCount(at, ham)) return false;
+  if (*at == '\r') ++at;
+  if (*at == '\n') ++at;
+  if (*at != '\0') return false;
+  fields.token =
+      tokenLength < TokenBufferSize ? std::string_view(line, tokenLength) : std::string_view();
+  fields.spamCount = spam;
+  fields.hamCount = ham;
+  return true;
+}
+
+}  // namespace
+
 bool SplitDictionaryLine(char* line, DictionaryLine& fields) {
   fields = DictionaryLine{};
+  if (SplitPlainLine(line, fields)) return true;
   size_t length = std::strlen(line);
   if (length > 0 && line[length - 1] == '\n') {
     --length;

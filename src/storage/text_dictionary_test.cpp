@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -178,6 +179,10 @@ const SplitCase SplitCases[] = {
     {"abc\t1\t2\r\n",        true,  "abc", 1, 2},
     {"abc\t1\t2\n",           true,  "abc", 1, 2},
     {"abc\t1\t2",             true,  "abc", 1, 2},
+    {"abc\t1\t2\r",           true,  "abc", 1, 2},   // a CR without LF is part of the field
+    {"abc\t123456789\t0\r\n", true,  "abc", 123456789, 0},
+    {"abc\t1234567890\t05\r\n", true, "abc", 1234567890, 5},
+    {"abc\t99999999999\t1\r\n", true, "abc", Max, 1},
     {"notab\r\n",            false, "",    0, 0},
     {"",                     false, "",    0, 0},
     {"\r\n",                 false, "",    0, 0},
@@ -227,6 +232,9 @@ TEST(SplitDictionaryLine, AgreesWithFieldByFieldReading) {
                                 "-7",
                                 " +5",
                                 "99999999999",
+                                "123456789",
+                                "1234567890",
+                                "007",
                                 "\x0B",
                                 "\xFF",
                                 std::string(40, 'k'),
@@ -234,7 +242,9 @@ TEST(SplitDictionaryLine, AgreesWithFieldByFieldReading) {
   std::mt19937 random(11);
   for (int round = 0; round < 20000; ++round) {
     std::string line;
-    for (int n = static_cast<int>(random() % 7); n > 0; --n) line += pieces[random() % 15];
+    for (int n = static_cast<int>(random() % 7); n > 0; --n) {
+      line += pieces[random() % std::size(pieces)];
+    }
     SCOPED_TRACE(testing::PrintToString(line));
     std::string text = line.c_str();
     if (!text.empty() && text.back() == '\n') {
