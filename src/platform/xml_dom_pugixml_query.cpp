@@ -513,8 +513,16 @@ void ReadFlatSelection(const DomQuery& query, const std::shared_ptr<Tree>& tree,
   const QueryFrame belowList = belowRoot.Below(listMask);
   // Nothing below the list can match when no step can continue from it.
   if ((belowList.childMask | belowList.anyDepthMask) == 0) return;
+  // The leaves share one frame, so a leaf named as the one before it has the
+  // same bits; a list's leaves mostly are.
+  std::string_view lastName;
+  uint32_t mask = 0;
   for (size_t index = FlatFirstLeaf; index < flat->elements.size(); ++index) {
-    const uint32_t mask = StepMask(query, belowList, flat->View(flat->elements[index].name));
+    const std::string_view name = flat->View(flat->elements[index].name);
+    if (index == FlatFirstLeaf || name != lastName) {
+      mask = StepMask(query, belowList, name);
+      lastName = name;
+    }
     reader.Select(index);
     if (Selects(query, mask) && !visit(reader)) return;
   }

@@ -153,6 +153,18 @@ TEST(XmlDomTest, LoadedContentIsSavedAndReplacedWhole) {
   EXPECT_EQ(ReadFile(folder.Path("s.xml")), "<R>new</R>\n");
 }
 
+// Ids of the elements ReadSelected visits for query, in the order visited.
+std::string ReadIds(const DomDocument& document, const char* query) {
+  std::string read;
+  document.ReadSelected(query, [&](const DomElementReader& element) {
+    std::string id = "?";
+    element.Attribute("id", id);
+    read += (read.empty() ? "" : ",") + id;
+    return true;
+  });
+  return read;
+}
+
 // Ids of the elements a query selects, in the order selected.
 std::string Selected(const DomDocument& document, const char* query) {
   std::string ids;
@@ -164,14 +176,7 @@ std::string Selected(const DomDocument& document, const char* query) {
   DomNode first = document.SelectSingleNode(query);
   const std::string firstId = first ? first.Attributes().GetNamedItem("id").Text() : "";
   EXPECT_EQ(firstId, ids.substr(0, ids.find(','))) << query;
-  std::string read;
-  document.ReadSelected(query, [&](const DomElementReader& element) {
-    std::string id = "?";
-    element.Attribute("id", id);
-    read += (read.empty() ? "" : ",") + id;
-    return true;
-  });
-  EXPECT_EQ(read, ids) << query;
+  EXPECT_EQ(ReadIds(document, query), ids) << query;
   return ids;
 }
 
@@ -210,9 +215,20 @@ TEST(XmlDomTest, PathQueriesSelectExactly) {
       {"<ELEMENTS id='r'><ENTRIES id='a'/></ELEMENTS>", "/ELEMENTS", "r"},
       {"<ELEMENTS id='r'><ENTRIES id='a'/></ELEMENTS>", "/ENTRIES", ""},
       {"<ELEMENTS id='r'><ENTRIES id='a'/></ELEMENTS>", "ELEMENTS", "r"},
+      // A dictionary's shape, leaves of several names in turn.
+      {R"(<ELEMENTS><ENTRIES id="h"><E id="1"/><e id="x"/><E id="2"/><X id="y"/><X id="z"/>)"
+       R"(<E id="3"/></ENTRIES></ELEMENTS>)",
+       "//ELEMENTS/ENTRIES//E", "1,2,3"},
+      {R"(<ELEMENTS><ENTRIES id="h"><E id="1"/><X id="y"/><X id="z"/><E id="3"/></ENTRIES>)"
+       R"(</ELEMENTS>)",
+       "//X", "y,z"},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
+    // Read first, before a handle call builds the tree of a document that
+    // has a dictionary's shape.
+    EXPECT_EQ(ReadIds(LoadText(folder, c.document), c.query), c.ids)
+        << c.document << " " << c.query;
     DomDocument document = LoadText(folder, c.document);
     EXPECT_EQ(Selected(document, c.query), c.ids) << c.document << " " << c.query;
   }
