@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "dictionary/token_dictionary.h"
 #include "platform/file_system.h"
@@ -25,6 +27,47 @@ constexpr size_t MaximumSkippedLength = 2;
 // coming: a guess on the low side costs one rehash at most, one on the high
 // side a table larger than the load needs.
 constexpr size_t TypicalEntryBytes = 28;
+
+// The load's progress: a dot for every entry read. A call to the console for
+// each dot would cost more than reading its entry, so dots wait in a run and
+// go out together. Whatever else is printed through this sink goes out after
+// the dots before it: the text is as if each dot had gone out at once.
+class ProgressDots final : public OutputSink {
+ public:
+  explicit ProgressDots(OutputSink& out) : out_(out) {}
+  ProgressDots(const ProgressDots&) = delete;
+  ProgressDots& operator=(const ProgressDots&) = delete;
+  ~ProgressDots() override {
+    // Also on the way out of a failed load, before its report is printed.
+    try {
+      Flush();
+    } catch (...) {
+    }
+  }
+
+  void Dot() {
+    if (++pending_ == RunLength) Flush();
+  }
+  void PrintText(std::string_view text) override {
+    Flush();
+    out_.PrintText(text);
+  }
+
+ private:
+  static constexpr size_t RunLength = 64;
+  static constexpr std::string_view Run =
+      "................................................................";
+  static_assert(Run.size() == RunLength);
+
+  void Flush() {
+    if (pending_ == 0) return;
+    const size_t count = std::exchange(pending_, 0);
+    out_.PrintText(Run.substr(0, count));
+  }
+
+  OutputSink& out_;
+  size_t pending_ = 0;
+};
 
 // Reads the count attribute name of an element; false when it has none.
 bool ReadCount(const DomElementReader& element, std::string_view name, int32_t& count) {
@@ -91,11 +134,12 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
 
   long index = 0;
   bool entriesRead = true;
+  ProgressDots progress(out);
   document.ReadSelected("//ELEMENTS/ENTRIES//E", [&](const DomElementReader& element) {
     ++index;
     if (!ReadCount(element, "B", spam) || !ReadCount(element, "W", ham)) {
-      out.Print("\nError: entry %ld has no W or B attribute.\n", index);
-      out.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+      progress.Print("\nError: entry %ld has no W or B attribute.\n", index);
+      progress.Print("Loading Dictionary Failed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
       entriesRead = false;
       return false;
     }
@@ -110,12 +154,13 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
     token[kept] = '\0';
     const size_t tokenLength = std::strlen(token);
     if (tokenLength <= MaximumSkippedLength) return true;
-    AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam, out);
-    out.PrintText(".");
+    AddLoadedEntry(dictionary, token, static_cast<int32_t>(tokenLength), ham, spam, progress);
+    progress.Dot();
     return true;
   });
   if (!entriesRead) return 0;
-  out.Print("\nLoading Dictionary Completed. (%ld)\n", static_cast<long>(dictionary.slotsUsed));
+  progress.Print("\nLoading Dictionary Completed. (%ld)\n",
+                 static_cast<long>(dictionary.slotsUsed));
   return 1;
 }
 
