@@ -95,10 +95,8 @@ size_t EncodeUtf8(char32_t c, char (&bytes)[4]) {
   return 4;
 }
 
-std::string_view Utf8Of(std::string_view text, std::string& storage) {
-  // Most texts (names, counts, tokens) are ASCII: they need no copy at all.
+std::string_view Utf8OfBeyondAscii(std::string_view text, std::string& storage) {
   const size_t ascii = AsciiPrefix(text);
-  if (ascii == text.size()) return text;
   storage.assign(text.substr(0, ascii));
   storage.reserve(text.size() + text.size() / 2);
   for (size_t i = ascii; i < text.size(); ++i) {
@@ -115,10 +113,9 @@ std::string AnsiOf(std::string_view utf8) {
   return out;
 }
 
-void AssignAnsiOf(std::string_view utf8, std::string& out) {
+void AssignAnsiOfBeyondAscii(std::string_view utf8, std::string& out) {
   const size_t ascii = AsciiPrefix(utf8);
   out.assign(utf8.substr(0, ascii));
-  if (ascii == utf8.size()) return;
   out.reserve(utf8.size());
   auto at = reinterpret_cast<const unsigned char*>(utf8.data()) + ascii;
   const auto end = reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size();

@@ -20,9 +20,25 @@ char32_t DecodeUtf8(const unsigned char*& at, const unsigned char* end);
 // c in UTF-8 into bytes; returns how many it took.
 size_t EncodeUtf8(char32_t c, char (&bytes)[4]);
 
+// Whether every byte of text is ASCII: such text reads the same in the ANSI
+// code page and in UTF-8.
+inline bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Utf8Of and AssignAnsiOf for text with bytes beyond ASCII.
+std::string_view Utf8OfBeyondAscii(std::string_view text, std::string& storage);
+void AssignAnsiOfBeyondAscii(std::string_view utf8, std::string& out);
+
 // ANSI text in UTF-8. Returns text itself when it is all ASCII, or else the
-// converted text, which it keeps in storage.
-std::string_view Utf8Of(std::string_view text, std::string& storage);
+// converted text, which it keeps in storage. Inline for the common case:
+// names, counts and tokens are ASCII, and are read by the hundred thousand.
+inline std::string_view Utf8Of(std::string_view text, std::string& storage) {
+  return IsAscii(text) ? text : Utf8OfBeyondAscii(text, storage);
+}
 
 // UTF-8 text in the ANSI code page: a character the code page lacks becomes
 // "?", one beyond U+FFFF "??" (a mark for each of its two UTF-16 units, as a
@@ -30,6 +46,12 @@ std::string_view Utf8Of(std::string_view text, std::string& storage);
 // not well-formed UTF-8 "?".
 std::string AnsiOf(std::string_view utf8);
 // AnsiOf into out, whose memory it reuses.
-void AssignAnsiOf(std::string_view utf8, std::string& out);
+inline void AssignAnsiOf(std::string_view utf8, std::string& out) {
+  if (IsAscii(utf8)) {
+    out.assign(utf8);
+  } else {
+    AssignAnsiOfBeyondAscii(utf8, out);
+  }
+}
 
 }  // namespace brenwick
