@@ -80,18 +80,14 @@ struct SortKey {
 };
 using SortKeys = std::vector<SortKey, LargeAllocator<SortKey>>;
 
-// The radix passes sort by the first three bytes of the prefix, in two digits
-// of 12 bits; keys that share those bytes are then sorted by comparison,
-// which their full prefixes settle at once in most cases. Three bytes tell
-// most tokens apart, so the runs left are short: two passes over the array
-// and a few comparisons a key.
-constexpr size_t HeadDigits = 2;
-constexpr size_t DigitBits = 12;
+// The prefix is sorted in digits of 11 bits, the last one of 9: six passes
+// instead of eight byte-wide ones, with count tables that stay small.
+constexpr size_t PrefixDigits = 6;
+constexpr size_t DigitBits = 11;
 constexpr size_t DigitValues = size_t{1} << DigitBits;
 
-// Digit 0 is the third byte and the low half of the second, digit 1 the rest.
 inline size_t Digit(uint64_t prefix, size_t digit) {
-  return static_cast<size_t>(prefix >> (64 - DigitBits * (HeadDigits - digit))) & (DigitValues - 1);
+  return static_cast<size_t>(prefix >> (DigitBits * digit)) & (DigitValues - 1);
 }
 
 // The first eight bytes of key packed big-endian, zeros past a short key's end.
@@ -108,25 +104,20 @@ uint64_t PackPrefix(const char* key, uint32_t length) {
   return prefix;
 }
 
-// Byte order of texts: their prefixes first, which order texts correctly
-// whenever they differ, then the texts.
-bool InTextOrder(const SortKey& a, const SortKey& b) {
-  return a.prefix != b.prefix ? a.prefix < b.prefix : a.Text() < b.Text();
-}
-
 // Sorts keys into byte order of their texts: a least-significant-digit radix
-// sort of the prefixes' first three bytes, skipping a digit that all keys
-// share, then a comparison sort within each run of keys that share them.
+// sort of the prefixes, skipping every digit that all keys share, then a
+// comparison sort within each run of equal prefixes. A few passes over the
+// array instead of some twenty comparisons a key.
 void SortByText(SortKeys& keys) {
   const size_t count = keys.size();
   if (count < 2) return;
   // counts[d][v]: the keys whose digit d is v.
-  std::vector<std::array<uint32_t, DigitValues>> counts(HeadDigits);
+  std::vector<std::array<uint32_t, DigitValues>> counts(PrefixDigits);
   for (const SortKey& key : keys) {
-    for (size_t digit = 0; digit < HeadDigits; ++digit) ++counts[digit][Digit(key.prefix, digit)];
+    for (size_t digit = 0; digit < PrefixDigits; ++digit) ++counts[digit][Digit(key.prefix, digit)];
   }
   SortKeys scratch(count);
-  for (size_t digit = 0; digit < HeadDigits; ++digit) {
+  for (size_t digit = 0; digit < PrefixDigits; ++digit) {
     std::array<uint32_t, DigitValues>& next = counts[digit];
     if (next[Digit(keys[0].prefix, digit)] == count) continue;
     uint32_t start = 0;
@@ -134,11 +125,12 @@ void SortByText(SortKeys& keys) {
     for (const SortKey& key : keys) scratch[next[Digit(key.prefix, digit)]++] = key;
     keys.swap(scratch);
   }
-  const auto head = [](const SortKey& key) { return key.prefix >> (64 - DigitBits * HeadDigits); };
   for (auto run = keys.begin(); run != keys.end();) {
     const auto end = std::find_if(run + 1, keys.end(),
-                                  [&](const SortKey& key) { return head(key) != head(*run); });
-    if (end - run > 1) std::sort(run, end, InTextOrder);
+                                  [&](const SortKey& key) { return key.prefix != run->prefix; });
+    if (end - run > 1) {
+      std::sort(run, end, [](const SortKey& a, const SortKey& b) { return a.Text() < b.Text(); });
+    }
     run = end;
   }
 }
