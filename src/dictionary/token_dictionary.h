@@ -79,7 +79,7 @@ int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
 
 // Readies the dictionary's index for about entries entries to come from a
 // load, so that it need not grow step by step as they arrive. Only a matter
-// of speed: a guess that is off costs a rehash or some unused room.
+// of speed: a guess that is off costs some growing or some unused room.
 void ExpectLoadedEntries(TokenDictionary& dictionary, size_t entries);
 
 // Adds one entry read from a dictionary file; the first entry of a text wins.

@@ -17,8 +17,9 @@ namespace {
 
 // A little over the length of a typical entry line (a token of eight or so
 // bytes, two small counts, two TABs and CR LF), by which a load guesses from
-// the file's size how many entries are coming: a guess on the low side costs
-// one rehash at most, one on the high side a table larger than the load needs.
+// the file's size how many entries are coming: a guess on the low side leaves
+// the index to grow as before, one on the high side gives it a larger table
+// than the load needs.
 constexpr size_t TypicalLineBytes = 16;
 
 void AppendCount(BufferedFileWriter& writer, int32_t count) {
@@ -52,21 +53,6 @@ char* FieldEnd(char* from, char* end) {
   void* tab = std::memchr(from, '\t', static_cast<size_t>(end - from));
   return tab != nullptr ? static_cast<char*>(tab) : end;
 }
-
-}  // namespace
-
-int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file) {
-  auto writer = std::make_unique<BufferedFileWriter>(file);
-  AppendLine(*writer, "Token", 5, dictionary.spamMessages, dictionary.hamMessages);
-  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
-    const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
-    if (entry.inUse != 1 || entry.text == nullptr) continue;
-    AppendLine(*writer, entry.text, std::strlen(entry.text), entry.spamCount, entry.hamCount);
-  }
-  return writer->Flush() ? 1 : 0;
-}
-
-namespace {
 
 // The most digits a count of the plain shape has: any such count fits in 32 bits.
 constexpr int PlainCountDigits = 9;
@@ -110,6 +96,17 @@ bool SplitPlainLine(const char* line, DictionaryLine& fields) {
 }
 
 }  // namespace
+
+int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file) {
+  auto writer = std::make_unique<BufferedFileWriter>(file);
+  AppendLine(*writer, "Token", 5, dictionary.spamMessages, dictionary.hamMessages);
+  for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
+    const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
+    if (entry.inUse != 1 || entry.text == nullptr) continue;
+    AppendLine(*writer, entry.text, std::strlen(entry.text), entry.spamCount, entry.hamCount);
+  }
+  return writer->Flush() ? 1 : 0;
+}
 
 bool SplitDictionaryLine(char* line, DictionaryLine& fields) {
   fields = DictionaryLine{};

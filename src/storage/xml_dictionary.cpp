@@ -24,8 +24,7 @@ constexpr int64_t MinimumLoadedCount = 3;
 constexpr size_t MaximumSkippedLength = 2;
 // A little over the length of a typical saved entry ('<E W="1" B="2">', a
 // token of eight or so bytes, '</E>'), by which a load guesses how many are
-// coming: a guess on the low side costs one rehash at most, one on the high
-// side a table larger than the load needs.
+// coming, on the low side rather than the high (see text_dictionary.cpp).
 constexpr size_t TypicalEntryBytes = 28;
 
 // The load's progress: a dot for every entry read. A call to the console for
