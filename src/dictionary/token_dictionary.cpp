@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "dictionary/cleanse.h"
 #include "dictionary/dictionary_store.h"
@@ -203,13 +204,10 @@ ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary) {
     ListingSink(ComposedListing& listing, size_t capacity)
         : listing_(listing), capacity_(capacity) {}
     void PrintText(std::string_view text) override {
-      // The size is exact; should it ever fall short, the listing moves to
-      // more room rather than run past its end.
+      // The size is exact; should it ever fall short, composing gives up
+      // rather than run past the end, and the release lists the index.
       if (text.size() > capacity_ - listing_.size) {
-        capacity_ = std::max(listing_.size + text.size(), 2 * capacity_);
-        LargeBytes larger = MakeLargeBytes(capacity_);
-        std::memcpy(larger.get(), listing_.bytes.get(), listing_.size);
-        listing_.bytes = std::move(larger);
+        throw std::length_error("release listing longer than measured");
       }
       std::memcpy(listing_.bytes.get() + listing_.size, text.data(), text.size());
       listing_.size += text.size();
@@ -217,7 +215,7 @@ ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary) {
 
    private:
     ComposedListing& listing_;
-    size_t capacity_;
+    const size_t capacity_;
   };
   const size_t bytes = IndexListingBytes(dictionary.indexRoot);
   ComposedListing listing{MakeLargeBytes(bytes), 0};

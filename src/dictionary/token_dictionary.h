@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/entry_table.h"
@@ -103,7 +102,9 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
 
 // The release listing of the dictionary's index, composed before its
 // release: saving does not change the index, so the listing may be composed
-// on another thread while the dictionary is saved.
+// on another thread while the dictionary is saved. Throws std::bad_alloc
+// without the memory, std::length_error should the listing not fit its
+// measure; the release can list the index itself then.
 struct ComposedListing {
   LargeBytes bytes;
   size_t size = 0;

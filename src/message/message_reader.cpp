@@ -39,11 +39,7 @@ constexpr size_t LengthOf(const char (&)[N]) {
 
 template <size_t N>
 bool StartsWith(const char* line, const char (&prefix)[N]) {
-  // Most header lines differ in their first byte: that is settled here, with
-  // a test that every match passes (bytes equal but for case agree in every
-  // bit but 0x20), before the call compares them all.
-  static_assert(N > 1);
-  return (line[0] | 0x20) == (prefix[0] | 0x20) && StartsWithNoCase(line, prefix, N - 1);
+  return StartsWithNoCase(line, prefix, N - 1);
 }
 
 template <size_t N>

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "dictionary/dictionary_store.h"
@@ -36,10 +37,12 @@ void SaveAndReleaseDictionary(TokenDictionary& dictionary, const OperationContex
   std::optional<ComposedListing> listing;
   {
     std::thread composer([&] {
-      // Short of memory the release lists the index itself.
+      // Short of memory, or should the listing outgrow its measure, the
+      // release lists the index itself.
       try {
         listing = ComposeReleaseListing(dictionary);
       } catch (const std::bad_alloc&) {
+      } catch (const std::length_error&) {
       }
     });
     struct Joined {

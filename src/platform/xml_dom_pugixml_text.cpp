@@ -30,14 +30,6 @@ char ByteOf(char32_t c) {
   return Missing;
 }
 
-// The length of text's leading ASCII, which reads the same in the code page
-// and in UTF-8.
-size_t AsciiPrefix(std::string_view text) {
-  size_t ascii = 0;
-  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-  return ascii;
-}
-
 }  // namespace
 
 char32_t Windows1252Character(unsigned char byte) {
@@ -95,8 +87,7 @@ size_t EncodeUtf8(char32_t c, char (&bytes)[4]) {
   return 4;
 }
 
-std::string_view Utf8OfBeyondAscii(std::string_view text, std::string& storage) {
-  const size_t ascii = AsciiPrefix(text);
+std::string_view Utf8OfBeyondAscii(std::string_view text, size_t ascii, std::string& storage) {
   storage.assign(text.substr(0, ascii));
   storage.reserve(text.size() + text.size() / 2);
   for (size_t i = ascii; i < text.size(); ++i) {
@@ -113,8 +104,7 @@ std::string AnsiOf(std::string_view utf8) {
   return out;
 }
 
-void AssignAnsiOfBeyondAscii(std::string_view utf8, std::string& out) {
-  const size_t ascii = AsciiPrefix(utf8);
+void AssignAnsiOfBeyondAscii(std::string_view utf8, size_t ascii, std::string& out) {
   out.assign(utf8.substr(0, ascii));
   out.reserve(utf8.size());
   auto at = reinterpret_cast<const unsigned char*>(utf8.data()) + ascii;

@@ -3,6 +3,7 @@
 // keeps UTF-8. Only the pugixml backend (xml_dom_pugixml*.cpp) includes this.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,24 +21,25 @@ char32_t DecodeUtf8(const unsigned char*& at, const unsigned char* end);
 // c in UTF-8 into bytes; returns how many it took.
 size_t EncodeUtf8(char32_t c, char (&bytes)[4]);
 
-// Whether every byte of text is ASCII: such text reads the same in the ANSI
-// code page and in UTF-8.
-inline bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+// The length of text's leading ASCII, which reads the same in the ANSI code
+// page and in UTF-8.
+inline size_t AsciiPrefix(std::string_view text) {
+  size_t ascii = 0;
+  while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+  return ascii;
 }
 
-// Utf8Of and AssignAnsiOf for text with bytes beyond ASCII.
-std::string_view Utf8OfBeyondAscii(std::string_view text, std::string& storage);
-void AssignAnsiOfBeyondAscii(std::string_view utf8, std::string& out);
+// Utf8Of and AssignAnsiOf for text whose first `ascii` bytes, and no more,
+// are ASCII.
+std::string_view Utf8OfBeyondAscii(std::string_view text, size_t ascii, std::string& storage);
+void AssignAnsiOfBeyondAscii(std::string_view utf8, size_t ascii, std::string& out);
 
 // ANSI text in UTF-8. Returns text itself when it is all ASCII, or else the
 // converted text, which it keeps in storage. Inline for the common case:
 // names, counts and tokens are ASCII, and are read by the hundred thousand.
 inline std::string_view Utf8Of(std::string_view text, std::string& storage) {
-  return IsAscii(text) ? text : Utf8OfBeyondAscii(text, storage);
+  const size_t ascii = AsciiPrefix(text);
+  return ascii == text.size() ? text : Utf8OfBeyondAscii(text, ascii, storage);
 }
 
 // UTF-8 text in the ANSI code page: a character the code page lacks becomes
@@ -47,10 +49,11 @@ inline std::string_view Utf8Of(std::string_view text, std::string& storage) {
 std::string AnsiOf(std::string_view utf8);
 // AnsiOf into out, whose memory it reuses.
 inline void AssignAnsiOf(std::string_view utf8, std::string& out) {
-  if (IsAscii(utf8)) {
+  const size_t ascii = AsciiPrefix(utf8);
+  if (ascii == utf8.size()) {
     out.assign(utf8);
   } else {
-    AssignAnsiOfBeyondAscii(utf8, out);
+    AssignAnsiOfBeyondAscii(utf8, ascii, out);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "dictionary/token_dictionary.h"
-#include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/com_error_report.h"
 #include "storage/count_text.h"
@@ -22,10 +21,6 @@ namespace {
 constexpr int64_t MinimumLoadedCount = 3;
 // Tokens of this many bytes or fewer are neither saved nor loaded.
 constexpr size_t MaximumSkippedLength = 2;
-// A little over the length of a typical saved entry ('<E W="1" B="2">', a
-// token of eight or so bytes, '</E>'), by which a load guesses how many are
-// coming, on the low side rather than the high (see text_dictionary.cpp).
-constexpr size_t TypicalEntryBytes = 28;
 
 // The load's progress: a dot for every entry read. A call to the console for
 // each dot would cost more than reading its entry, so dots wait in a run and
@@ -101,17 +96,6 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
   }
   document.Save(dictionary.path);
   return 1;
-}
-
-// Readies the dictionary for the entries the size of its file promises. The
-// document has read the file but does not say its size: the file is opened
-// once more for it, which costs far less than growing the index step by step.
-void ExpectEntriesOfFile(TokenDictionary& dictionary, FileSystem& files) {
-  int64_t size = -1;
-  SystemError error;
-  if (files.OpenForReading(dictionary.path, &size, error) && size > 0) {
-    ExpectLoadedEntries(dictionary, static_cast<size_t>(size) / TypicalEntryBytes);
-  }
 }
 
 // Steps 5 to 8 of a load, on a loaded document. Returns 1 when every entry was read.
@@ -228,7 +212,6 @@ int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& ser
   dictionary.grouping = WordGrouping{1, 0};
   int result = 0;
   if (LoadDomDocument(document, dictionary.path, out)) {
-    ExpectEntriesOfFile(dictionary, service.files);
     try {
       result = ReadDictionary(dictionary, document, out);
     } catch (const DomError& error) {

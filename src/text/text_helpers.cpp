@@ -10,11 +10,6 @@ inline bool IsAsciiLetter(char c) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
 }
 
-inline unsigned char Fold(char c) {
-  const unsigned char byte = static_cast<unsigned char>(c);
-  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
-}
-
 // Copies [begin, end) into out when it fits outSize - 1 bytes; otherwise
 // empties out. Returns whether it was copied.
 int CopyField(const char* begin, const char* end, char* out, int32_t outSize) {
@@ -44,7 +39,7 @@ const char* FindNoCase(const char* haystack, const char* needle, int32_t haystac
   // a difference, so nothing past the haystack's terminator is read.
   const auto matchesAt = [&](const char* at) {
     int32_t i = 1;
-    while (needle[i] != '\0' && Fold(at[i]) == Fold(needle[i])) ++i;
+    while (needle[i] != '\0' && FoldCase(at[i]) == FoldCase(needle[i])) ++i;
     return needle[i] == '\0';
   };
   if (!IsAsciiLetter(needle[0])) {
@@ -60,18 +55,11 @@ const char* FindNoCase(const char* haystack, const char* needle, int32_t haystac
     }
     return nullptr;
   }
-  const unsigned char first = Fold(needle[0]);
+  const unsigned char first = FoldCase(needle[0]);
   for (int32_t start = 0; start <= lastStart; ++start) {
-    if (Fold(haystack[start]) == first && matchesAt(haystack + start)) return haystack + start;
+    if (FoldCase(haystack[start]) == first && matchesAt(haystack + start)) return haystack + start;
   }
   return nullptr;
-}
-
-bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength) {
-  for (size_t i = 0; i < prefixLength; ++i) {
-    if (Fold(text[i]) != Fold(prefix[i])) return false;
-  }
-  return true;
 }
 
 int GetField(const char* line, const char* separator, int32_t field, char* out, int32_t outSize) {

@@ -23,10 +23,23 @@ inline bool IsCSpace(char c) {
 const char* FindNoCase(const char* haystack, const char* needle, int32_t haystackLength,
                        int32_t needleLength);
 
+// An ASCII letter a-z as A-Z; every other byte as it is.
+inline unsigned char FoldCase(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
 // Whether text begins with the first prefixLength bytes of prefix under case
 // folding. prefix must hold no NUL within them; a shorter text does not match
-// (its NUL differs), and nothing past it is read.
-bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength);
+// (its NUL differs), and nothing past it is read. Inline: the message reader
+// tries every header line against a few fixed names, and most differ in
+// their first byte.
+inline bool StartsWithNoCase(const char* text, const char* prefix, size_t prefixLength) {
+  for (size_t i = 0; i < prefixLength; ++i) {
+    if (FoldCase(text[i]) != FoldCase(prefix[i])) return false;
+  }
+  return true;
+}
 
 // Copies field `field` (from 1; 0 or less means 1) of line, fields being
 // separated by occurrences of separator (found with FindNoCase), into out
