@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "dictionary/token_dictionary.h"
-#include "message/line_reader.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/text_dictionary.h"
 #include "test_support/memory_file.h"
+#include "text/line_reader.h"
 
 namespace {
 

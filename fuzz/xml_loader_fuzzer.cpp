@@ -16,7 +16,7 @@
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
-#include "platform/registry.h"
+#include "registry/registry.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 #include "storage/xml_dictionary.h"

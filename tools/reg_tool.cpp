@@ -1,8 +1,8 @@
 #include "reg_tool.h"
 
-#include "platform/registry.h"
 #include "reg_command_line.h"
 #include "reg_data.h"
+#include "registry/registry.h"
 
 namespace brenwick {
 namespace {

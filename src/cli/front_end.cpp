@@ -6,8 +6,8 @@
 #include "platform/com.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
-#include "platform/registry.h"
 #include "platform/usable_cores.h"
+#include "registry/registry.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {

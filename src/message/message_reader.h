@@ -14,8 +14,8 @@
 // compare ignoring the case of ASCII letters.
 #pragma once
 
-#include "message/line_reader.h"
 #include "message/parsed_message.h"
+#include "text/line_reader.h"
 
 namespace brenwick {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "message/byte_set.h"
 #include "message/token_list.h"
+#include "text/byte_set.h"
 
 namespace brenwick {
 namespace {

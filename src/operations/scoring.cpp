@@ -19,7 +19,6 @@
 #include "message/token_list.h"
 #include "message/tokenizer.h"
 #include "operations/folder_walk.h"
-#include "operations/message_read_ahead.h"
 #include "operations/operation_context.h"
 #include "operations/walk_plan.h"
 #include "platform/clock.h"
@@ -141,9 +140,7 @@ WalkPlan PlanVerify(const char* folder, const OperationContext& context) {
   do {
     if (IsMessageEntry(entry)) PlanEntry(plan, reads, folder, entry, 0);
   } while (enumeration->Next(entry));
-  plan.reads =
-      std::make_unique<MessageReadAhead>(std::move(reads), context.settings.processHtml == 1,
-                                         Tokenizer::Scoring, context.files, context.readAhead);
+  StartReads(plan, std::move(reads), Tokenizer::Scoring, context);
   return plan;
 }
 

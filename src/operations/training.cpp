@@ -120,9 +120,7 @@ WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
       [&] {
         plan.steps.push_back({PlannedStep::Kind::PassEnd, 0, {}});
       });
-  plan.reads =
-      std::make_unique<MessageReadAhead>(std::move(reads), context.settings.processHtml == 1,
-                                         Tokenizer::Training, context.files, context.readAhead);
+  StartReads(plan, std::move(reads), Tokenizer::Training, context);
   return plan;
 }
 

@@ -1,9 +1,12 @@
 #include "operations/walk_plan.h"
 
+#include <memory>
 #include <utility>
 
+#include "operations/operation_context.h"
 #include "platform/directory.h"
 #include "platform/path.h"
+#include "settings/filter_settings.h"
 
 namespace brenwick {
 
@@ -16,6 +19,13 @@ void PlanEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, const char* fold
   } else {
     plan.steps.push_back({PlannedStep::Kind::PathTooLong, addMode, std::move(entry.name)});
   }
+}
+
+void StartReads(WalkPlan& plan, std::vector<PlannedRead> reads, Tokenizer tokenizer,
+                const OperationContext& context) {
+  plan.reads =
+      std::make_unique<MessageReadAhead>(std::move(reads), context.settings.processHtml == 1,
+                                         tokenizer, context.files, context.readAhead);
 }
 
 }  // namespace brenwick

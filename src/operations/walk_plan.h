@@ -15,6 +15,7 @@
 namespace brenwick {
 
 struct DirectoryEntry;
+struct OperationContext;
 
 struct PlannedStep {
   enum class Kind {
@@ -44,5 +45,11 @@ struct WalkPlan {
 // does not fit a path buffer.
 void PlanEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, const char* folder,
                DirectoryEntry& entry, int32_t addMode);
+
+// Starts reading plan's Message steps' files (reads, in step order) ahead of
+// the walk, taken apart under context's settings by tokenizer, as context
+// says whether to read ahead on a thread of their own.
+void StartReads(WalkPlan& plan, std::vector<PlannedRead> reads, Tokenizer tokenizer,
+                const OperationContext& context);
 
 }  // namespace brenwick

@@ -5,7 +5,7 @@
 namespace brenwick {
 
 // The ANSI <-> UTF-16 conversions are the MSXML backend's
-// (xml_dom_msxml_text.cpp), their only user.
+// (xml/msxml/text.cpp), their only user.
 int32_t AnsiCodePage() { return static_cast<int32_t>(GetACP()); }
 
 }  // namespace brenwick

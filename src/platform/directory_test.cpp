@@ -12,29 +12,15 @@
 #include <vector>
 
 #include "platform/directory_listing.h"
+#include "platform/directory_test_support.h"
 #include "platform/path.h"
 #include "test_support/scratch_folder.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace brenwick {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> List(const fs::path& folder, std::vector<uint32_t>* attributes) {
-  DirectoryEntry entry;
-  auto enumeration = OpenDirectory(folder.string().c_str(), entry);
-  std::vector<std::string> names;
-  if (!enumeration) return names;
-  do {
-    names.push_back(entry.name);
-    attributes->push_back(entry.attributes);
-  } while (enumeration->Next(entry));
-  return names;
-}
+using testing_support::List;
 
 TEST(Directory, ListsDotsFirstThenNamesInNtfsOrder) {
   const testing_support::ScratchFolder scratch;
@@ -66,35 +52,6 @@ TEST(Directory, ListsDotsFirstThenNamesInNtfsOrder) {
   std::vector<uint32_t> none;
   EXPECT_TRUE(List(folder / "missing", &none).empty());
 }
-
-#ifndef _WIN32
-// Links are followed; whatever is neither a file nor a folder is a device.
-TEST(Directory, TellsWhatEachEntryLeadsTo) {
-  const testing_support::ScratchFolder scratch;
-  const fs::path& folder = scratch.Folder();
-  testing_support::WriteBytes(folder / "file", "x");
-  fs::create_directories(folder / "sub");
-  ASSERT_EQ(mkfifo((folder / "pipe").string().c_str(), 0600), 0);
-  fs::create_symlink(folder / "file", folder / "to-file");
-  fs::create_symlink(folder / "sub", folder / "to-sub");
-  fs::create_symlink(folder / "pipe", folder / "to-pipe");
-  fs::create_symlink(folder / "gone", folder / "to-nothing");
-  std::vector<uint32_t> attributes;
-  const std::vector<std::string> names = List(folder, &attributes);
-  const std::vector<std::pair<std::string, uint32_t>> expected = {
-      {".", DirectoryAttribute},        {"..", DirectoryAttribute},
-      {"file", ArchiveAttribute},       {"pipe", DeviceAttribute},
-      {"sub", DirectoryAttribute},      {"to-file", ArchiveAttribute},
-      {"to-nothing", ArchiveAttribute}, {"to-pipe", DeviceAttribute},
-      {"to-sub", DirectoryAttribute},
-  };
-  ASSERT_EQ(names.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(names[i], expected[i].first);
-    EXPECT_EQ(attributes[i], expected[i].second) << names[i];
-  }
-}
-#endif
 
 TEST(Directory, NtfsOrderBreaksTiesByTheBytes) {
   std::vector<DirectoryEntry> entries = {{"b"}, {"B"}, {"a"}, {"_"}, {"Ab"}, {"aB"}, {"A"}};

@@ -1,23 +1,16 @@
 #include "platform/file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "platform/file_os.h"
 
 namespace brenwick {
-namespace {
 
-// Whether the file behind descriptor is a regular file, which is the only
-// kind opened: a folder, a pipe, a socket or a device is none to read, and
-// reading some of them would wait for good. When it is not, errno says why
-// (EISDIR for a folder, EINVAL for the others). size, when given, receives
-// its size, or -1 when the status tells nothing.
+namespace file_os {
+
 bool IsRegularFile(int descriptor, int64_t* size) {
   struct stat status;
   if (fstat(descriptor, &status) != 0) return true;
@@ -29,29 +22,19 @@ bool IsRegularFile(int descriptor, int64_t* size) {
   return true;
 }
 
-}  // namespace
-
-#ifndef _WIN32
-// Off Windows, opening a named pipe waits for a writer unless the open does
-// not block. The file stays in non-blocking mode: for a regular file (the
-// only kind kept) the mode changes nothing.
-int OpenRegularFileDescriptor(const char* path, int64_t* size) {
-  if (size != nullptr) *size = -1;
-  if (path == nullptr) {
-    errno = EINVAL;
-    return -1;
-  }
-  const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return -1;
-  if (!IsRegularFile(descriptor, size)) {
+std::FILE* OpenRegularStream(const char* path, const char* binaryMode, int64_t* size) {
+  std::FILE* file = std::fopen(path, binaryMode);
+  if (file == nullptr) return nullptr;
+  if (!IsRegularFile(fileno(file), size)) {
     const int error = errno;
-    ::close(descriptor);
+    std::fclose(file);
     errno = error;
-    return -1;
+    return nullptr;
   }
-  return descriptor;
+  return file;
 }
-#endif
+
+}  // namespace file_os
 
 std::FILE* OpenFile(const char* path, const char* mode, int64_t* size) {
   if (size != nullptr) *size = -1;
@@ -61,30 +44,7 @@ std::FILE* OpenFile(const char* path, const char* mode, int64_t* size) {
   }
   std::string binaryMode(mode);
   if (binaryMode.find('b') == std::string::npos) binaryMode += 'b';
-#ifndef _WIN32
-  if (binaryMode[0] == 'r' && binaryMode.find('+') == std::string::npos) {
-    const int descriptor = OpenRegularFileDescriptor(path, size);
-    if (descriptor < 0) return nullptr;
-    std::FILE* file = fdopen(descriptor, binaryMode.c_str());
-    if (file == nullptr) {
-      const int error = errno;
-      ::close(descriptor);
-      errno = error;
-    }
-    return file;
-  }
-#endif
-  // Windows opens devices and pipes at once; writing opens are not kept
-  // waiting either way.
-  std::FILE* file = std::fopen(path, binaryMode.c_str());
-  if (file == nullptr) return nullptr;
-  if (!IsRegularFile(fileno(file), size)) {
-    const int error = errno;
-    std::fclose(file);
-    errno = error;
-    return nullptr;
-  }
-  return file;
+  return file_os::OpenStream(path, binaryMode.c_str(), size);
 }
 
 }  // namespace brenwick

@@ -21,10 +21,4 @@ namespace brenwick {
 // they hold.
 std::FILE* OpenFile(const char* path, const char* mode, int64_t* size = nullptr);
 
-#ifndef _WIN32
-// OpenFile for reading, giving the descriptor itself: -1 on failure, with
-// errno set.
-int OpenRegularFileDescriptor(const char* path, int64_t* size = nullptr);
-#endif
-
 }  // namespace brenwick

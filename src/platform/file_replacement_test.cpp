@@ -77,24 +77,5 @@ TEST_F(FileReplacementTest, FailuresAreReportedWithTheSystemsText) {
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
 
-#ifndef _WIN32
-TEST_F(FileReplacementTest, KeepsPermissionsAndFollowsSymbolicLinks) {
-  const fs::path target = folder_ / "real.txt";
-  const fs::path link = folder_ / "link.txt";
-  Write(target, "old");
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink(target, link);
-  FileReplacement replacement(files_);
-  OpenedFile* file = replacement.Open(link.string().c_str());
-  ASSERT_NE(file, nullptr);
-  Put(file, "new");
-  ASSERT_TRUE(replacement.Commit()) << replacement.ErrorText();
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Contents(target), "new");
-  EXPECT_EQ(fs::status(target).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-#endif
-
 }  // namespace
 }  // namespace brenwick

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 
 namespace brenwick {
 

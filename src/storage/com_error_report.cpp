@@ -4,7 +4,7 @@
 
 #include "platform/error_text.h"
 #include "platform/output_sink.h"
-#include "platform/xml_dom.h"
+#include "xml/xml_dom.h"
 
 namespace brenwick {
 namespace {

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "dictionary/token_dictionary.h"
-#include "message/line_reader.h"
 #include "platform/buffered_file_writer.h"
 #include "platform/clock.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
+#include "text/line_reader.h"
 
 namespace brenwick {
 namespace {

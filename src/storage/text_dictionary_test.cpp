@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
-
 #include "dictionary/token_dictionary.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
 #include "test_support/dictionary_fixture.h"
 #include "test_support/faulty_file_system.h"
+#include "test_support/file_size_limit.h"
 #include "test_support/manual_clock.h"
 #include "test_support/scratch_folder.h"
 #include "text/text_helpers.h"
@@ -381,7 +376,6 @@ TEST_F(TextDictionaryTest, AFailedSaveIsReportedAndLeavesTheOldFile) {
   EXPECT_TRUE(std::filesystem::is_directory(folderPath + "/inner"));
 }
 
-#ifndef _WIN32
 // A disk that fills up while the file is written (here: a file size limit).
 TEST_F(TextDictionaryTest, AFullDiskLeavesTheOldFileWhole) {
   const std::string path = folder_.Path("dict.txt");
@@ -391,23 +385,19 @@ TEST_F(TextDictionaryTest, AFullDiskLeavesTheOldFileWhole) {
   for (int i = 0; i < 20000; ++i) {
     Add(text, std::snprintf(text, sizeof text, "token%d", i), 3, 4);
   }
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit small = saved;
-  small.rlim_cur = 4096;
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string output;
-  const int saved_result = Save(path, &output);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  int saved = 0;
+  {
+    const testing_support::FileSizeLimit limit(4096);
+    if (!limit.InForce()) GTEST_SKIP() << "this system sets no limit on a file's size";
+    saved = Save(path, &output);
+  }
 
-  EXPECT_EQ(saved_result, 0);
+  EXPECT_EQ(saved, 0);
   EXPECT_EQ(output, "Saving Dictionary Failed: cannot write \"" + path + "\" (File too large)\n");
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Folder()), {}), 1);
 }
-#endif
 
 }  // namespace
 }  // namespace brenwick

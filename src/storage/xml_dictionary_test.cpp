@@ -16,7 +16,6 @@
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
-#include "platform/xml_dom.h"
 #include "settings/filter_settings.h"
 #include "storage/com_error_report.h"
 #include "storage/xml_document_service.h"
@@ -24,6 +23,7 @@
 #include "test_support/dictionary_fixture.h"
 #include "test_support/memory_dictionary_store.h"
 #include "test_support/scratch_folder.h"
+#include "xml/xml_dom.h"
 
 namespace brenwick {
 namespace {

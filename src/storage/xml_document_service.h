@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/xml_dom.h"
+#include "xml/xml_dom.h"
 
 namespace brenwick {
 

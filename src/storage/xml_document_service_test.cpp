@@ -10,12 +10,12 @@
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
-#include "platform/xml_dom.h"
 #include "storage/com_error_report.h"
 #include "storage/error_event.h"
 #include "storage/xml_parser_version.h"
 #include "test_support/memory_registry.h"
 #include "test_support/scratch_folder.h"
+#include "xml/xml_dom.h"
 
 namespace brenwick {
 namespace {

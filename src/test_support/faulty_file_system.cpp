@@ -1,29 +1,10 @@
 #include "test_support/faulty_file_system.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
-
-#include "platform/error_text.h"
 
 namespace brenwick::testing_support {
 namespace {
-
-#ifdef _WIN32
-// The Windows error codes of the same failures.
-constexpr int32_t WindowsReadFault = 30;    // ERROR_READ_FAULT
-constexpr int32_t WindowsDiskFull = 112;    // ERROR_DISK_FULL
-constexpr int32_t WindowsAccessDenied = 5;  // ERROR_ACCESS_DENIED
-
-SystemError Named(int32_t code) {
-  std::string text = SystemErrorText(code).value_or("system error " + std::to_string(code));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return SystemError{code, text};
-}
-#else
-SystemError Named(int code) { return SystemError{code, std::strerror(code)}; }
-#endif
 
 // A file opened through the faulty file system. written is null for a file
 // opened for reading.
@@ -99,28 +80,6 @@ class FaultyListing final : public DirectoryEnumeration {
 };
 
 }  // namespace
-
-SystemError FaultError(FileFault fault) {
-#ifdef _WIN32
-  switch (fault) {
-    case FileFault::DiskFull:
-      return Named(WindowsDiskFull);
-    case FileFault::AccessDenied:
-      return Named(WindowsAccessDenied);
-    default:
-      return Named(WindowsReadFault);
-  }
-#else
-  switch (fault) {
-    case FileFault::DiskFull:
-      return Named(ENOSPC);
-    case FileFault::AccessDenied:
-      return Named(EACCES);
-    default:
-      return Named(EIO);
-  }
-#endif
-}
 
 const char* FaultName(FileFault fault) {
   switch (fault) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/registry.h"
+#include "registry/registry.h"
 
 namespace brenwick::testing_support {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/xml_dom.h"
 #include "test_support/scratch_folder.h"
 #include "tune/candidate.h"
 #include "tune/held_out_scores.h"
 #include "tune/measures.h"
+#include "xml/xml_dom.h"
 
 namespace brenwick {
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/registry.h"
 #include "platform/terminal.h"
 #include "platform/usable_cores.h"
+#include "registry/registry.h"
 #include "tune/standard_error_sink.h"
 #include "tune/tune_program.h"
 
@@ -17,15 +17,14 @@ int main(int argc, char** argv) {
   brenwick::MachineRegistry registry;
   brenwick::SystemFileSystem files;
   brenwick::SystemClock clock;
-#ifdef _WIN32
-  const char* registryCommand = "reg";
-#else
-  const char* registryCommand = "brenwick-reg";
-#endif
-  const brenwick::TuneEnvironment environment{registry,        files,
-                                              clock,           console,
-                                              errors,          brenwick::StandardErrorIsTerminal(),
-                                              registryCommand, brenwick::UsableCores()};
+  const brenwick::TuneEnvironment environment{registry,
+                                              files,
+                                              clock,
+                                              console,
+                                              errors,
+                                              brenwick::StandardErrorIsTerminal(),
+                                              brenwick::RegistryToolCommand(),
+                                              brenwick::UsableCores()};
   const int status = brenwick::RunTune(argc, argv, environment);
   // A report that did not reach its file (a full disk, a closed pipe) is a
   // failure, not a success.
