@@ -36,6 +36,16 @@ double ReadPurgeSignificance(const Registry& registry, const char* keyPath) {
   return ParseLeadingDecimal(text);
 }
 
+double ReadSpamThreshold(const Registry& registry, const char* keyPath) {
+  char text[PurgeSignificanceTextSize];
+  if (ReadRegistryString(registry, keyPath, SpamThresholdValue, text, sizeof text) == 0) {
+    return DefaultSpamThreshold;
+  }
+  bool found = false;
+  const double threshold = ParseLeadingDecimal(text, &found);
+  return found && threshold >= 0.0 && threshold <= 100.0 ? threshold : DefaultSpamThreshold;
+}
+
 FilterSettings ReadFilterSettings(const Registry& registry, const char* keyPath) {
   FilterSettings settings;
   settings.processHtml = ReadProcessHtml(registry, keyPath);
@@ -43,6 +53,7 @@ FilterSettings ReadFilterSettings(const Registry& registry, const char* keyPath)
   settings.purgeSignificance = ReadPurgeSignificance(registry, keyPath);
   settings.minimumTokenCount = ReadMinimumTokenCount(registry, keyPath);
   settings.trainingMode = ReadTrainingMode(registry, keyPath);
+  settings.spamThreshold = ReadSpamThreshold(registry, keyPath);
   return settings;
 }
 

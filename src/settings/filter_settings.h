@@ -15,6 +15,7 @@ inline constexpr double DefaultPurgeSignificance = 0.0005;
 inline constexpr int32_t DefaultMinimumTokenCount = 2;
 inline constexpr int32_t DefaultProcessHtml = 1;
 inline constexpr int32_t DefaultTrainingMode = 0;
+inline constexpr double DefaultSpamThreshold = 90.0;
 
 // The registry values of the settings under the filter's key: REG_DWORD,
 // except the purge significance, a decimal in a REG_SZ.
@@ -23,8 +24,13 @@ inline constexpr char PurgeSignificanceValue[] = "Bayesian Purge Significance";
 inline constexpr char MinimumTokenCountValue[] = "Bayesian Minimum Token Count";
 inline constexpr char ProcessHtmlValue[] = "Bayesian Process HTML";
 inline constexpr char TrainingModeValue[] = "Bayesian Training Mode";
+// Read by our own mail filters only (the mail server's filter has its own):
+// the spam percentage at and above which a message is marked as spam, a
+// decimal in a REG_SZ like the purge significance.
+inline constexpr char SpamThresholdValue[] = "Bayesian Spam Threshold";
 
-// Size of the buffer the purge significance's text is read into.
+// Size of the buffer the purge significance's and the threshold's texts are
+// read into.
 inline constexpr size_t PurgeSignificanceTextSize = 1024;
 
 struct FilterSettings {
@@ -40,6 +46,9 @@ struct FilterSettings {
   int32_t processHtml = DefaultProcessHtml;
   // 1: every release of a dictionary saves it first.
   int32_t trainingMode = DefaultTrainingMode;
+  // The mail filters mark a message as spam when its spam percentage is at
+  // least this.
+  double spamThreshold = DefaultSpamThreshold;
 };
 
 // One reader per registry-backed setting: the value stored in registry under
@@ -53,9 +62,13 @@ int32_t ReadTrainingMode(const Registry& registry, const char* keyPath = FilterK
 // The text value read with ReadRegistryString and converted by
 // ParseLeadingDecimal; an empty text gives 0.0, an absent one the default.
 double ReadPurgeSignificance(const Registry& registry, const char* keyPath = FilterKeyPath);
+// Read as the purge significance, but a text that is no number, or a number
+// outside 0 to 100, gives the default too: a threshold of 0 read from a typo
+// would mark all mail as spam.
+double ReadSpamThreshold(const Registry& registry, const char* keyPath = FilterKeyPath);
 
-// Reads processHtml, calculationMode, purgeSignificance, minimumTokenCount and
-// trainingMode, in this order; cleanseLimit is fixed.
+// Reads processHtml, calculationMode, purgeSignificance, minimumTokenCount,
+// trainingMode and spamThreshold, in this order; cleanseLimit is fixed.
 FilterSettings ReadFilterSettings(const Registry& registry, const char* keyPath = FilterKeyPath);
 
 }  // namespace brenwick

@@ -36,6 +36,7 @@ void ExpectDefaults(const FilterSettings& settings) {
   EXPECT_EQ(settings.purgeSignificance, 0.0005);
   EXPECT_EQ(settings.trainingMode, 0);
   EXPECT_EQ(settings.cleanseLimit, 3);
+  EXPECT_EQ(settings.spamThreshold, 90.0);
 }
 
 TEST_F(FilterSettingsTest, WithoutTheKeyEverySettingTakesItsDefault) {
@@ -56,6 +57,7 @@ TEST_F(FilterSettingsTest, ReadsEveryStoredSetting) {
   EXPECT_EQ(settings.trainingMode, 1);
   EXPECT_EQ(settings.purgeSignificance, 0.01);
   EXPECT_EQ(settings.cleanseLimit, 3);
+  EXPECT_EQ(settings.spamThreshold, 90.0);
 }
 
 TEST_F(FilterSettingsTest, AStoredZeroIsNotAnAbsentValue) {
@@ -96,6 +98,22 @@ TEST_F(FilterSettingsTest, ReadsThePurgeSignificanceAsDecimalText) {
   }
   Store("Bayesian Purge Significance", RegistryType::String, ""s);
   EXPECT_EQ(ReadPurgeSignificance(registry_, path_.c_str()), 0.0005);
+}
+
+TEST_F(FilterSettingsTest, ReadsTheSpamThresholdAsAPercentageOrTakesTheDefault) {
+  const struct {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"95", 95.0}, {" 97.5", 97.5}, {"0", 0.0},   {"100", 100.0},   {"99.9%", 99.9},
+      {"", 90.0},   {"abc", 90.0},   {"-1", 90.0}, {"100.01", 90.0}, {"1e3", 90.0},
+  };
+  for (const auto& c : cases) {
+    Store("Bayesian Spam Threshold", RegistryType::String, c.text + '\0');
+    EXPECT_EQ(ReadSpamThreshold(registry_, path_.c_str()), c.value) << '"' << c.text << '"';
+  }
+  Store("Bayesian Spam Threshold", RegistryType::Dword, "\x5f\0\0\0"s);
+  EXPECT_EQ(ReadSpamThreshold(registry_, path_.c_str()), 90.0);
 }
 
 }  // namespace

@@ -51,12 +51,14 @@ bool IsHuge(const char* text) {
 
 }  // namespace
 
-double ParseLeadingDecimal(const char* text) {
+double ParseLeadingDecimal(const char* text, bool* found) {
+  if (found != nullptr) *found = false;
   if (text == nullptr) return 0.0;
   while (IsCSpace(*text)) ++text;
   const bool negative = *text == '-';
   if (*text == '+' || *text == '-') ++text;
   if (!IsDigit(*text) && !(*text == '.' && IsDigit(text[1]))) return 0.0;
+  if (found != nullptr) *found = true;
 
   // from_chars reads the same decimal grammar as strtod without a sign, hex
   // notation or words, always in the C locale, and rounds to nearest.

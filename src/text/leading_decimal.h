@@ -15,6 +15,7 @@ namespace brenwick {
 // Unlike some C libraries' atof, neither hexadecimal notation nor the words
 // "inf" and "nan" are numbers here, so every platform reads the same text as
 // the same value.
-double ParseLeadingDecimal(const char* text);
+// found, when given, tells whether text began with a number at all.
+double ParseLeadingDecimal(const char* text, bool* found = nullptr);
 
 }  // namespace brenwick

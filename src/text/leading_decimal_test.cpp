@@ -52,7 +52,20 @@ TEST(ParseLeadingDecimal, ReadsTheLongestLeadingDecimalNumber) {
       {"1e-99999999999999999999999", 0.0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseLeadingDecimal(c.text.c_str()), c.value) << '"' << c.text << '"';
+    bool found = false;
+    EXPECT_EQ(ParseLeadingDecimal(c.text.c_str(), &found), c.value) << '"' << c.text << '"';
+    // Every case that reads as something other than 0 began with a number.
+    if (c.value != 0.0) EXPECT_TRUE(found) << '"' << c.text << '"';
+  }
+  for (const char* none : {"", "abc", "-", ".e1", "e5", "inf", "- 1"}) {
+    bool found = true;
+    ParseLeadingDecimal(none, &found);
+    EXPECT_FALSE(found) << '"' << none << '"';
+  }
+  for (const char* zero : {"0", "-0.0", "1e-400", "0x10"}) {
+    bool found = false;
+    ParseLeadingDecimal(zero, &found);
+    EXPECT_TRUE(found) << '"' << zero << '"';
   }
   EXPECT_TRUE(std::signbit(ParseLeadingDecimal("-1e-400")));
   EXPECT_EQ(ParseLeadingDecimal(nullptr), 0.0);

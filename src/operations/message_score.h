@@ -1,0 +1,44 @@
+// Scoring one message held in memory, as a value: no printing, and nothing
+// left behind in the dictionary or anywhere else, so that many threads may
+// score against one loaded dictionary at once (the mail filters do).
+//
+// The result is exactly what scoring a file holding the same bytes gives
+// (brenwick -s): the same reader and its limits, the same tokens from the
+// word grouping the dictionary holds, the same calculation modes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "classifier/score_combination.h"
+
+namespace brenwick {
+
+struct FilterSettings;
+struct ParsedMessage;
+struct TokenDictionary;
+
+struct MessageScore {
+  // Whether the dictionary was loaded, so that a combination ran (and its
+  // method line would be printed); without one every figure stays 0.
+  bool combined = false;
+  CombinationMethod method = CombinationMethod::Weighted;
+  int32_t wordCount = 0;   // WC: the tokens handed to the message's list
+  int32_t wordsFound = 0;  // WF: those found in the dictionary
+  double lastSpamFrequency = 0;
+  double lastHamFrequency = 0;
+  double score = 0;  // the combined score, 0 to 1
+  // SP: the spam percentage as the result text writes it ("%f" of the score
+  // times 100, rounded to single precision), and its value read back.
+  std::string percentageText;
+  double percentage = 0;
+};
+
+// Scores text, one RFC 822 message's bytes, against dictionary, which is only
+// read, under settings' HTML stripping and calculation mode. message is the
+// caller's working record (one per thread; its contents are overwritten).
+MessageScore ScoreMessageText(const TokenDictionary& dictionary, std::string_view text,
+                              const FilterSettings& settings, ParsedMessage& message);
+
+}  // namespace brenwick
