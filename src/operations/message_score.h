@@ -21,19 +21,35 @@ struct TokenDictionary;
 
 struct MessageScore {
   // Whether the dictionary was loaded, so that a combination ran (and its
-  // method line would be printed); without one every figure stays 0.
+  // method line would be printed); without one the figures are those of no
+  // evidence (a score of 0.4).
   bool combined = false;
   CombinationMethod method = CombinationMethod::Weighted;
   int32_t wordCount = 0;   // WC: the tokens handed to the message's list
   int32_t wordsFound = 0;  // WF: those found in the dictionary
   double lastSpamFrequency = 0;
   double lastHamFrequency = 0;
-  double score = 0;  // the combined score, 0 to 1
+  double score = 0.4;  // the combined score, 0 to 1
   // SP: the spam percentage as the result text writes it ("%f" of the score
   // times 100, rounded to single precision), and its value read back.
   std::string percentageText;
   double percentage = 0;
 };
+
+// A figure as the result text writes it: rounded to single precision, which
+// shows in the sixth decimal, and written with "%f".
+std::string ResultFigure(double value);
+
+// The spam percentage of a combined score as the result text gives it: the
+// score times 100, as ResultFigure writes it, read back. Bands, tuning and
+// the filters' verdicts work on this figure.
+double SpamPercentage(double score);
+
+// Scores a message that the scoring tokenizer has filled, `handed` tokens
+// having been handed to its list, against dictionary, which is only read;
+// releases the message's token list.
+MessageScore ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMessage& message,
+                                   int32_t handed, const FilterSettings& settings);
 
 // Scores text, one RFC 822 message's bytes, against dictionary, which is only
 // read, under settings' HTML stripping and calculation mode. message is the

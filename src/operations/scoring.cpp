@@ -1,7 +1,5 @@
 #include "operations/scoring.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +8,9 @@
 #include <vector>
 
 #include "classifier/score_combination.h"
-#include "classifier/score_result.h"
-#include "classifier/single_precision.h"
 #include "dictionary/token_dictionary.h"
-#include "dictionary/token_prefetch.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
-#include "message/token_list.h"
 #include "message/tokenizer.h"
 #include "operations/folder_walk.h"
 #include "operations/operation_context.h"
@@ -37,50 +31,20 @@ void CopyResult(char* result, size_t resultSize, const char* text) {
   std::snprintf(result, resultSize, "%s", text);
 }
 
-// The method line of a combination: its letter and the score.
-void PrintMethodLine(CombinationMethod method, double score, OutputSink& out) {
-  const char* format = method == CombinationMethod::Extremes   ? "R: %s\n"
-                       : method == CombinationMethod::Frequent ? " F: %s\n"
-                                                               : " W: %s\n";
-  out.Print(format, FixedText(score).c_str());
+// The method line of a score whose combination ran: its letter and the score.
+void PrintMethodLine(const MessageScore& score, OutputSink& out) {
+  if (!score.combined) return;
+  const char* format = score.method == CombinationMethod::Extremes   ? "R: %s\n"
+                       : score.method == CombinationMethod::Frequent ? " F: %s\n"
+                                                                     : " W: %s\n";
+  out.Print(format, FixedText(score.score).c_str());
 }
 
-// Looks the message's tokens up, combines their probabilities by the
-// calculation mode and prints the method line with the score.
-void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
-                              const OperationContext& context, ScoreResult& score) {
-  const int32_t count = std::clamp(message.tokenCount, 0, MessageTokenCapacity);
-  std::array<TokenEvidence, MessageTokenCapacity> evidence;
-  TokenPrefetcher prefetcher(dictionary, message, count);
-  for (int32_t i = 0; i < count; ++i) {
-    prefetcher.Before(i);
-    const MessageToken& token = message.tokens[static_cast<size_t>(i)];
-    MessageToken counts = token;
-    const bool found = LookupToken(dictionary, counts) == 1;
-    // The scoring tokenizer keeps a token's occurrences in its ham count.
-    evidence[static_cast<size_t>(i)] = {token.hamCount, found, counts.hamCount, counts.spamCount};
-  }
-  ProbabilityList list;
-  BuildProbabilityList(evidence.data(), count, dictionary.hamMessages, dictionary.spamMessages,
-                       list, score);
-  const CombinationMethod method = MethodOfMode(context.settings.calculationMode);
-  CombineProbabilities(list, method, score);
-  PrintMethodLine(method, score.score, context.out);
-}
-
-// Scores a message that the scoring tokenizer filled, handing `handed`
-// tokens to its list, into score.
-void ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMessage& message,
-                           int32_t handed, const OperationContext& context, ScoreResult& score) {
-  score.wordCount += handed;
-  if (dictionary.loaded) CalculateSpamProbability(dictionary, message, context, score);
-  ReleaseTokenList(message);
-}
-
-// Reads, tokenizes and scores the message at path into score. False when the
-// file cannot be read (or its path is too long, which is said).
+// Reads, tokenizes and scores the message at path into score, printing the
+// method line. False when the file cannot be read (or its path is too long,
+// which is said).
 bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
-                  const OperationContext& context, ScoreResult& score) {
+                  const OperationContext& context, MessageScore& score) {
   if (std::strlen(path) >= sizeof message.path) {
     context.out.Print("Message path too long (more than %ld characters), not read: %s\n",
                       static_cast<long>(sizeof message.path - 1), path);
@@ -89,17 +53,12 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
   std::strcpy(message.path, path);
   if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
   const int32_t handed = TokenizeForScoring(message, dictionary.grouping);
-  ScoreTokenizedMessage(dictionary, message, handed, context, score);
+  score = ScoreTokenizedMessage(dictionary, message, handed, context.settings);
+  PrintMethodLine(score, context.out);
   return true;
 }
 
-// A figure as the result text shows it: rounded to single precision, which
-// shows in the sixth decimal, and written with "%f".
-std::string ResultFigure(double value) { return FixedText(RoundToSingle(value)); }
-
 }  // namespace
-
-double SpamPercentage(double score) { return std::atof(ResultFigure(score * 100).c_str()); }
 
 int32_t BandOf(double percentage) {
   if (!(percentage > -BandWidth && percentage < (VerifyBandCount + 1) * BandWidth)) return -1;
@@ -109,15 +68,14 @@ int32_t BandOf(double percentage) {
 
 int ScoreMessage(TokenDictionary& dictionary, ParsedMessage& message, const char* path,
                  char* result, size_t resultSize, const OperationContext& context) {
-  ScoreResult score;
+  MessageScore score;
   CopyResult(result, resultSize, FailResult);
   if (!ScoreFigures(dictionary, message, path, context, score)) return 1;
   std::snprintf(result, resultSize,
                 "<RESULT><WC>%ld</WC><WF>%ld</WF><SV>%s</SV><CV>%s</CV><SP>%s</SP></RESULT>",
                 static_cast<long>(score.wordCount), static_cast<long>(score.wordsFound),
                 ResultFigure(score.lastSpamFrequency).c_str(),
-                ResultFigure(score.lastHamFrequency).c_str(),
-                ResultFigure(score.score * 100).c_str());
+                ResultFigure(score.lastHamFrequency).c_str(), score.percentageText.c_str());
   return 1;
 }
 
@@ -164,9 +122,10 @@ int32_t VerifyFolder(TokenDictionary& dictionary, WalkPlan& plan, const Operatio
     // it counts as verified but in no band.
     ReadSlot& slot = plan.reads->Next(dictionary.grouping);
     if (!slot.read) continue;
-    ScoreResult score;
-    ScoreTokenizedMessage(dictionary, slot.message, slot.handed, context, score);
-    const int32_t band = BandOf(SpamPercentage(score.score));
+    const MessageScore score =
+        ScoreTokenizedMessage(dictionary, slot.message, slot.handed, context.settings);
+    PrintMethodLine(score, context.out);
+    const int32_t band = BandOf(score.percentage);
     if (band >= 0) ++bands[band];
   }
   plan.reads.reset();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "operations/message_score.h"
 #include "operations/walk_plan.h"
 
 namespace brenwick {
@@ -18,11 +19,6 @@ inline constexpr size_t ResultTextSize = 1024;
 
 // The verify's bands: tenths of the spam percentage.
 inline constexpr int32_t VerifyBandCount = 10;
-
-// The spam percentage of a combined score as the result text gives it: the
-// score times 100, rounded to single precision and written with six
-// decimals, read back. Bands and tuning work on this figure.
-double SpamPercentage(double score);
 
 // The band of a spam percentage: its tenth truncated towards zero, 100 and
 // above (below 110) counted with the top band. -1 for a value outside every

@@ -5,15 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "dictionary/token_dictionary.h"
-#include "operations/operation_context.h"
-#include "operations/scoring.h"
-#include "operations/training.h"
-#include "platform/file_system.h"
-#include "platform/output_sink.h"
-#include "settings/filter_settings.h"
-#include "test_support/manual_clock.h"
-#include "test_support/memory_dictionary_store.h"
+#include "operations/dictionary_run_test_support.h"
 
 namespace brenwick {
 namespace {
@@ -21,28 +13,13 @@ namespace {
 const std::string Walk = std::string(BRENWICK_E2E_FIXTURES) + "/walks/three-spam-two-ham";
 const std::string Messages = std::string(BRENWICK_E2E_FIXTURES) + "/score/messages";
 
-// One dictionary with everything its operations need.
-struct DictionaryRun {
-  explicit DictionaryRun(FilterSettings runSettings) : settings(runSettings) {}
-
-  OperationContext Context() { return {store, settings, clock, out, files}; }
-  void Create() {
-    CreateDictionary(*dictionary, (Walk + "/spam").c_str(), (Walk + "/ham").c_str(), "dict.txt",
-                     Context());
-  }
-  void Open() { OpenDictionary(*dictionary, "dict.txt", store, out); }
+// Each run creates its dictionary from the same walk and scores its messages.
+struct DictionaryRun : testing_support::DictionaryRun {
+  using testing_support::DictionaryRun::DictionaryRun;
+  void Create() { testing_support::DictionaryRun::Create(Walk + "/spam", Walk + "/ham"); }
   std::string Score(const std::string& name) {
-    char result[ResultTextSize];
-    ScoreMessage(*dictionary, (Messages + "/" + name).c_str(), result, sizeof result, Context());
-    return result;
+    return testing_support::DictionaryRun::Score(Messages + "/" + name);
   }
-
-  FilterSettings settings;
-  testing_support::MemoryDictionaryStore store;
-  testing_support::ManualClock clock;
-  SystemFileSystem files;
-  StringSink out;
-  std::unique_ptr<TokenDictionary> dictionary = std::make_unique<TokenDictionary>();
 };
 
 FilterSettings Settings(int32_t calculationMode, int32_t minimumTokenCount) {
