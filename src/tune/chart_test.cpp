@@ -22,7 +22,7 @@ class ChartTest : public ::testing::Test {
  protected:
   std::string Render() {
     std::vector<CandidateMeasures> measures;
-    for (const HeldOutScores& one : scores_) measures.push_back(MeasureCandidate(one, 0.01));
+    for (const HeldOutScores& one : scores_) measures.push_back(MeasureCandidate(one, limit_));
     return RenderChartSvg(candidates_, scores_, measures, RankCandidates(measures));
   }
 
@@ -32,6 +32,7 @@ class ChartTest : public ::testing::Test {
       {2, 2, 0.0005, 1, true},
       {2, 3, 0.05, 0, false},
   };
+  double limit_ = 0.01;
   std::vector<HeldOutScores> scores_ = {
       {{90, 40, 20}, {10, 30, 50}},
       {{90, 60, 20}, {10, 30, 50}},
@@ -102,6 +103,8 @@ TEST_F(ChartTest, PlacesTheCurveOnTheLogarithmicHamAxis) {
   spread.ham.push_back(95);
   candidates_ = {{2, 2, 0.0005, 1, true}};
   scores_ = {spread};
+  // 1 of 100 ham lost reaches 5.45% at 95%, 2 of 100 7.04%.
+  limit_ = 0.06;
   EXPECT_TRUE(Holds(Render(),
                     "id=\"curve-mode-2\" points=\"90.0,652.0 495.0,652.0 495.0,522.0 "
                     "495.0,392.0 900.0,392.0\""));

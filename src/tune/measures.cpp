@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <optional>
 
 #include "tune/held_out_scores.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr double PercentageStep = 0.000001;
 // The threshold when nothing was observed to place it by.
 constexpr double EmptyThreshold = 100.0;
-// Absorbs the rounding of limit * count, so that 0.005 of 1000 ham allows 5.
-constexpr double AllowedSlack = 1e-9;
 
 // One side's percentages, ascending, with those that are not numbers left
 // out (they are never flagged) but counted.
@@ -54,27 +53,35 @@ double SmallerOf(const double* a, const double* b) {
   return std::min(*a, *b);
 }
 
+// The threshold that flags no ham and catches the most spam when no
+// threshold is within the limit: just above the highest ham, or with no ham
+// percentage the lowest spam.
+double AboveEveryHam(const SortedSide& spam, const SortedSide& ham) {
+  if (!ham.values.empty()) return ham.values.back() + PercentageStep;
+  return spam.values.empty() ? EmptyThreshold : spam.values.front();
+}
+
 Catch CatchOf(const SortedSide& spam, const SortedSide& ham, double hamLossLimit) {
   Catch result;
   result.hamLossLimit = hamLossLimit;
-  // A limit outside [0, 1] (or not a number, taken as 0) is brought inside.
-  const double limit = hamLossLimit >= 0.0 ? std::min(hamLossLimit, 1.0) : 0.0;
-  const auto allowed =
-      static_cast<size_t>(std::floor(limit * static_cast<double>(ham.count) + AllowedSlack));
+  const std::optional<size_t> allowed = MostWithUpperEndWithin(hamLossLimit, ham.count);
+  result.withinLimit = allowed.has_value();
 
   // The number of ham flagged only falls as the threshold rises, so the
   // thresholds that flag at most `allowed` ham are those above the
   // (allowed + 1)-th highest ham; the smallest observed one catches the most.
   // Any spam above every ham is among them, so when none is found no spam
   // lies above the highest ham, and no threshold can catch any.
-  if (ham.values.size() <= allowed) {
+  if (!allowed) {
+    result.threshold = AboveEveryHam(spam, ham);
+  } else if (ham.values.size() <= *allowed) {
     const double* lowestSpam = spam.values.empty() ? nullptr : &spam.values.front();
     const double* lowestHam = ham.values.empty() ? nullptr : &ham.values.front();
     result.threshold = lowestSpam == nullptr && lowestHam == nullptr
                            ? EmptyThreshold
                            : SmallerOf(lowestSpam, lowestHam);
   } else {
-    const double bound = ham.values[ham.values.size() - allowed - 1];
+    const double bound = ham.values[ham.values.size() - *allowed - 1];
     const double* nextSpam = NextAbove(spam, bound);
     const double* nextHam = NextAbove(ham, bound);
     if (nextSpam == nullptr && nextHam == nullptr) {
@@ -86,6 +93,7 @@ Catch CatchOf(const SortedSide& spam, const SortedSide& ham, double hamLossLimit
     }
   }
   result.hamLost = AtOrAbove(ham, result.threshold);
+  result.hamLostInterval = ExactInterval(result.hamLost, ham.count);
   result.spamCaught = AtOrAbove(spam, result.threshold);
   result.caughtShare = ShareOf(result.spamCaught, spam.count);
   return result;

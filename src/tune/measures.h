@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "operations/scoring.h"
+#include "tune/binomial_interval.h"
 
 namespace brenwick {
 
@@ -23,14 +24,21 @@ struct HeldOutScores;
 // limit: shares of the ham held out (0.1%, 0.5%, 1%).
 inline constexpr std::array<double, 3> StandardHamLossLimits{0.001, 0.005, 0.01};
 
-// The most spam a threshold catches while it flags at most a share of the ham.
+// The most spam a threshold catches while the ham it loses stays within a
+// share: the upper end of the 95% interval of the ham lost (ExactInterval of
+// the ham flagged in all the ham held out) is at most that share, so that
+// mail like the held-out mail is likely to lose no more.
 struct Catch {
-  // The share of the ham that may be flagged, and the number of messages
-  // that makes: floor(hamLossLimit * ham held out).
   double hamLossLimit = 0.0;
+  // Whether the threshold keeps the upper end within the limit. When no
+  // threshold does (too little ham held out to vouch for the limit), false.
+  bool withinLimit = false;
   // The spam percentage at or above which a message is flagged.
   double threshold = 0.0;
   size_t hamLost = 0;
+  // The 95% interval of the share of ham the threshold loses, from hamLost
+  // of all the ham held out.
+  ShareInterval hamLostInterval;
   size_t spamCaught = 0;
   // spamCaught of all the spam held out; 0 when there is none.
   double caughtShare = 0.0;
@@ -54,12 +62,14 @@ struct CandidateMeasures {
 // count of total as a share; 0 when total is 0.
 double ShareOf(size_t count, size_t total);
 
-// The catch at hamLossLimit (a share in [0, 1]; values outside are clamped).
-// The threshold is the smallest percentage observed (spam or ham) that flags
-// at most the allowed ham, which catches the most spam any threshold can.
-// When no observed percentage does, it is just above the highest ham (its
-// percentage + 0.000001) and catches nothing. With no percentage observed at
-// all it is 100.
+// The catch at hamLossLimit (a share: at 1 or more every ham may be lost; at
+// 0 or less, or not a number, no threshold is within it). The threshold is the smallest percentage
+// observed (spam or ham) that flags no more ham than MostWithUpperEndWithin allows, which catches
+// the most spam any such threshold can; when no observed percentage does, it is just above the
+// highest ham (its percentage + 0.000001) and catches nothing. When not even a threshold that flags
+// no ham is within the limit, the threshold is just above the highest ham too, and catches the spam
+// above it. With no ham percentage it is the lowest spam, and with no percentage observed at all
+// 100.
 Catch CatchAt(const HeldOutScores& scores, double hamLossLimit);
 
 // The area under the ROC curve, as CandidateMeasures::areaUnderCurve.

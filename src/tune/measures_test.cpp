@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tune/binomial_interval.h"
 #include "tune/held_out_scores.h"
 
 namespace brenwick {
@@ -22,62 +23,87 @@ std::string Describe(const HeldOutScores& scores) {
   return text + "}";
 }
 
-TEST(CatchAt, TakesTheLowestObservedThresholdThatLosesNoMoreHamThanAllowed) {
+// The upper ends of the 95% interval that decide how much ham may go, from
+// 1 - 0.025^(1/n) for none and 0.975^(1/n) for all but one:
+//   2 ham: 0 lost 0.8419, 1 lost 0.9874;
+//   3 ham: 0 lost 0.7076, 1 lost 0.9057;
+//   4 ham: 0 lost 0.6024, 1 lost 0.8059, 2 lost 0.9324.
+TEST(CatchAt, TakesTheLowestObservedThresholdWhoseHamLostIsWithinTheLimit) {
   const struct {
     HeldOutScores scores;
     double limit;
     double threshold;
+    bool withinLimit;
     size_t hamLost;
     size_t spamCaught;
     double caughtShare;
   } cases[] = {
-      // Apart: the lowest spam above every ham.
-      {{{60, 80, 95}, {10, 20, 50}}, 0.0, 60, 0, 3, 1.0},
-      // One ham of four may go (floor(0.25 * 4) = 1): the threshold is above the
-      // second-highest ham, and the ham at 99 is lost.
-      {{{30, 40, 90}, {10, 35, 50, 99}}, 0.25, 90, 1, 1, 1.0 / 3},
+      // Apart: no ham of three may go, and the lowest spam above every ham
+      // catches all.
+      {{{60, 80, 95}, {10, 20, 50}}, 0.8, 60, true, 0, 3, 1.0},
+      // One ham of four may go: the threshold is above the second-highest ham,
+      // and the ham at 99 is lost.
+      {{{30, 40, 90}, {10, 35, 50, 99}}, 0.81, 90, true, 1, 1, 1.0 / 3},
       // A ham percentage can be the threshold.
-      {{{40, 60}, {10, 50}}, 0.5, 40, 1, 2, 1.0},
-      // floor(0.3 * 2) = 0 ham may go; the spam tied with the ham stays below.
-      {{{50, 50, 70}, {50, 20}}, 0.3, 70, 0, 1, 1.0 / 3},
+      {{{40, 60}, {10, 50}}, 0.99, 40, true, 1, 2, 1.0},
+      // No ham may go; the spam tied with the ham stays below.
+      {{{50, 50, 70}, {50, 20}}, 0.9, 70, true, 0, 1, 1.0 / 3},
       // The highest percentage is ham and none may go: nothing can be caught.
-      {{{40}, {10, 90}}, 0.0, 90.000001, 0, 0, 0.0},
+      {{{40}, {10, 90}}, 0.9, 90.000001, true, 0, 0, 0.0},
       // Every ham may go: the lowest percentage of all.
-      {{{30}, {10, 20}}, 1.0, 10, 2, 1, 1.0},
-      // Limits outside [0, 1] are brought inside.
-      {{{30}, {10, 20}}, 7.0, 10, 2, 1, 1.0},
-      {{{40}, {10, 90}}, -1.0, 90.000001, 0, 0, 0.0},
-      {{{40}, {10, 90}}, NaN, 90.000001, 0, 0, 0.0},
+      {{{30}, {10, 20}}, 1.0, 10, true, 2, 1, 1.0},
+      {{{30}, {10, 20}}, 7.0, 10, true, 2, 1, 1.0},
+      // Too little ham to keep even none lost within the limit: just above the
+      // highest ham, catching the spam above it.
+      {{{40, 95}, {10, 90}}, 0.5, 90.000001, false, 0, 1, 0.5},
+      {{{60, 80, 95}, {10, 20, 50}}, 0.0, 50.000001, false, 0, 3, 1.0},
+      {{{40}, {10, 90}}, -1.0, 90.000001, false, 0, 0, 0.0},
+      {{{40}, {10, 90}}, NaN, 90.000001, false, 0, 0, 0.0},
       // Not numbers: never flagged, but counted among the messages.
-      {{{NaN, 80}, {NaN, 10}}, 0.0, 80, 0, 1, 0.5},
+      {{{NaN, 80}, {NaN, 10}}, 0.9, 80, true, 0, 1, 0.5},
       // Empty sides.
-      {{{30, 70}, {}}, 0.0, 30, 0, 2, 1.0},
-      {{{}, {10, 20}}, 0.5, 20, 1, 0, 0.0},
-      {{{}, {}}, 0.005, 100, 0, 0, 0.0},
+      {{{30, 70}, {}}, 0.005, 30, false, 0, 2, 1.0},
+      {{{30, 70}, {}}, 1.0, 30, true, 0, 2, 1.0},
+      {{{}, {10, 20}}, 0.99, 20, true, 1, 0, 0.0},
+      {{{}, {}}, 0.005, 100, false, 0, 0, 0.0},
   };
   for (const auto& c : cases) {
     const Catch result = CatchAt(c.scores, c.limit);
     const std::string input = Describe(c.scores) + " limit " + std::to_string(c.limit);
     EXPECT_TRUE(result.hamLossLimit == c.limit || std::isnan(c.limit)) << input;
     EXPECT_DOUBLE_EQ(result.threshold, c.threshold) << input;
+    EXPECT_EQ(result.withinLimit, c.withinLimit) << input;
     EXPECT_EQ(result.hamLost, c.hamLost) << input;
+    const ShareInterval interval = ExactInterval(c.hamLost, c.scores.ham.size());
+    EXPECT_EQ(result.hamLostInterval.lower, interval.lower) << input;
+    EXPECT_EQ(result.hamLostInterval.upper, interval.upper) << input;
     EXPECT_EQ(result.spamCaught, c.spamCaught) << input;
     EXPECT_DOUBLE_EQ(result.caughtShare, c.caughtShare) << input;
   }
 }
 
-// limit * count is not always a whole number in binary (0.07 * 100 is
-// 7.000000000000001, 0.3 * 3000 and 0.005 * 1000 land near theirs): the ham
-// allowed is the whole number it stands for.
-TEST(CatchAt, AllowsTheWholeNumberOfHamTheLimitStandsFor) {
-  for (const int hamCount : {100, 1000, 3000}) {
+// On ham spread evenly, each limit loses the most ham whose interval's upper
+// end it holds: 5 of 2500 reaches 0.466% and 6 of 2500 0.522%, so 0.5% of
+// 2500 loses 5 (not the 12 of 0.5% * 2500); 0 of 2500 already reaches 0.147%,
+// more than 0.1%, and 0 of 735 0.5006%.
+TEST(CatchAt, LosesTheMostHamTheUpperEndAllows) {
+  const struct {
+    int hamCount;
+    double limit;
+    bool withinLimit;
+    size_t hamLost;
+  } cases[] = {
+      {2500, 0.001, false, 0}, {2500, 0.005, true, 5}, {2500, 0.01, true, 15},
+      {1000, 0.005, true, 0},  {736, 0.005, true, 0},  {735, 0.005, false, 0},
+      {100, 0.1, true, 4},     {100, 0.07, true, 1},   {3000, 0.3, true, 850},
+  };
+  for (const auto& c : cases) {
     HeldOutScores scores;
-    for (int i = 0; i < hamCount; ++i) scores.ham.push_back(100.0 * i / hamCount);
-    for (const double limit : {0.001, 0.005, 0.01, 0.07, 0.3, 0.29, 0.57}) {
-      const double exact = std::round(limit * hamCount * 1000) / 1000;
-      const auto allowed = static_cast<size_t>(std::floor(exact));
-      EXPECT_EQ(CatchAt(scores, limit).hamLost, allowed) << hamCount << " ham, limit " << limit;
-    }
+    for (int i = 0; i < c.hamCount; ++i) scores.ham.push_back(100.0 * i / c.hamCount);
+    const Catch result = CatchAt(scores, c.limit);
+    EXPECT_EQ(result.withinLimit, c.withinLimit) << c.hamCount << " ham, limit " << c.limit;
+    EXPECT_EQ(result.hamLost, c.hamLost) << c.hamCount << " ham, limit " << c.limit;
+    EXPECT_LE(result.hamLostInterval.upper, c.withinLimit ? c.limit : 1.0) << c.hamCount;
   }
 }
 

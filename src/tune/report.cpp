@@ -1,6 +1,8 @@
 #include "tune/report.h"
 
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,6 +13,8 @@
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "settings/registry_access.h"
+#include "text/leading_decimal.h"
+#include "tune/binomial_interval.h"
 #include "tune/candidate.h"
 #include "tune/measures.h"
 
@@ -25,14 +29,30 @@ constexpr int32_t MaximumPercentage = 100;
 constexpr int32_t BandWidth = MaximumPercentage / VerifyBandCount;
 
 // The ranked table, every column right-aligned; 99 columns wide. The header's
-// first line spans the catches and the threshold.
-constexpr const char* TableSpanFormat = "%44s%25s  %20s\n";
+// first line spans the catches and the threshold. Each catch's column is
+// followed by a column of its own for the header's mark of a limit that no
+// threshold is within (the same for every row: every candidate held out the
+// same ham).
+constexpr const char* TableSpanFormat = "%68s%23s\n";
 constexpr const char* TableHeaderFormat =
-    "%5s  %4s  %9s  %12s  %4s  %7s  %7s  %7s  %8s  %10s  %6s\n";
+    "%5s  %4s  %9s  %12s  %4s %7s%-1s %7s%-1s %7s%-1s %8s%-1s  %10s  %6s\n";
 constexpr const char* TableRowFormat =
-    "%4zu%-1s  %4d  %9d  %12s  %4d  %7s  %7s  %7s  %8s  %10s  %6.4f\n";
+    "%4zu%-1s  %4d  %9d  %12s  %4d %7s  %7s  %7s  %8s   %10s  %6.4f\n";
 // Marks the current settings' row, and is the footnote's key.
 constexpr char CurrentMark[] = "*";
+// Marks a limit that not even a threshold losing no ham is within.
+constexpr char BeyondReachMark[] = "!";
+
+// The catches of one or two candidates at each limit: a limit label, then the
+// threshold, the spam caught and the ham lost with its interval per candidate;
+// 99 columns wide while the ham lost's text ("0.20% (0.07-0.47%)") fits 20.
+constexpr const char* LimitLabelFormat = "%-9s";
+constexpr const char* LimitSetTitleFormat = "    %41s";
+constexpr const char* LimitHeaderFormat = "    %10s  %7s  %20s";
+// Percentage points the interval's ends are rounded to, outwards.
+constexpr double IntervalStep = 0.01;
+// Keeps an end already on a step (0.5% as 0.49999999999) from moving a step.
+constexpr double IntervalSlack = 1e-9;
 
 // The bands of one or two candidates: a band label, then spam and ham per candidate.
 constexpr const char* BandLabelFormat = "%-7s";
@@ -50,6 +70,37 @@ std::string BandText(int32_t band) {
   return FormatText("%d-%d%%", band * BandWidth, top);
 }
 
+// The catches of a candidate: the standard limits', then the administrator's.
+std::array<const Catch*, StandardHamLossLimits.size() + 1> CatchesOf(
+    const CandidateMeasures& measured) {
+  return {&measured.standard[0], &measured.standard[1], &measured.standard[2], &measured.atLimit};
+}
+
+// The labels of CatchesOf's limits ("0.1%", ..., "@0.5%"), each followed by
+// BeyondReachMark where some candidate's catch there is not within it.
+struct LimitLabels {
+  std::array<std::string, StandardHamLossLimits.size() + 1> text;
+  std::array<const char*, StandardHamLossLimits.size() + 1> mark{};
+  bool anyMarked = false;
+};
+
+LimitLabels LabelLimits(const std::vector<CandidateMeasures>& measures, const ReportFacts& facts) {
+  LimitLabels labels;
+  for (size_t i = 0; i < StandardHamLossLimits.size(); ++i) {
+    labels.text[i] = PercentText(StandardHamLossLimits[i]);
+  }
+  labels.text.back() = "@" + PercentText(facts.maxHamLoss);
+  for (size_t i = 0; i < labels.mark.size(); ++i) {
+    bool beyond = false;
+    for (const CandidateMeasures& measured : measures) {
+      beyond = beyond || !CatchesOf(measured)[i]->withinLimit;
+    }
+    labels.mark[i] = beyond ? BeyondReachMark : "";
+    labels.anyMarked = labels.anyMarked || beyond;
+  }
+  return labels;
+}
+
 void PrintHeading(OutputSink& out, const std::vector<Candidate>& candidates,
                   const ReportFacts& facts) {
   out.Print("%d-fold cross-validation of %zu settings: %zu spam and %zu ham messages held out.\n",
@@ -60,12 +111,12 @@ void PrintHeading(OutputSink& out, const std::vector<Candidate>& candidates,
 void PrintRankedTable(OutputSink& out, const std::vector<Candidate>& candidates,
                       const std::vector<CandidateMeasures>& measures,
                       const std::vector<size_t>& ranking, const ReportFacts& facts) {
-  const std::string limit = "@" + PercentText(facts.maxHamLoss);
-  out.Print(TableSpanFormat, "", "Spam caught at ham lost", "At the limit");
+  const LimitLabels limits = LabelLimits(measures, facts);
+  out.Print(TableSpanFormat, "Spam caught, ham lost at most", "At the limit");
   out.Print(TableHeaderFormat, "Rank", "Mode", "Min count", "Significance", "HTML",
-            PercentText(StandardHamLossLimits[0]).c_str(),
-            PercentText(StandardHamLossLimits[1]).c_str(),
-            PercentText(StandardHamLossLimits[2]).c_str(), limit.c_str(), "Threshold", "AUC");
+            limits.text[0].c_str(), limits.mark[0], limits.text[1].c_str(), limits.mark[1],
+            limits.text[2].c_str(), limits.mark[2], limits.text[3].c_str(), limits.mark[3],
+            "Threshold", "AUC");
   bool currentShown = false;
   for (size_t rank = 0; rank < ranking.size(); ++rank) {
     const Candidate& candidate = candidates[ranking[rank]];
@@ -79,6 +130,66 @@ void PrintRankedTable(OutputSink& out, const std::vector<Candidate>& candidates,
               FixedText(measured.atLimit.threshold).c_str(), measured.areaUnderCurve);
   }
   if (currentShown) out.Print("%s the registry's current settings\n", CurrentMark);
+  out.PrintText(
+      "Ham lost at most a limit: the upper end of its 95% confidence interval is within it.\n");
+  if (limits.anyMarked) {
+    out.Print(
+        "%s Even 0 of %zu ham lost is not within the limit: the threshold lies just above the "
+        "highest ham.\n",
+        BeyondReachMark, facts.hamMessages);
+  }
+}
+
+// The recommended settings (rank 0) and the current ones when they rank
+// lower: the two the administrator chooses between.
+std::vector<size_t> ShownRanks(const std::vector<Candidate>& candidates,
+                               const std::vector<size_t>& ranking) {
+  std::vector<size_t> shown{0};
+  for (size_t rank = 1; rank < ranking.size(); ++rank) {
+    if (candidates[ranking[rank]].current) shown.push_back(rank);
+  }
+  return shown;
+}
+
+// The title of a set of columns of ShownRanks; the recommended settings'
+// carries the table's mark when they are the current ones.
+std::string SetTitle(const std::vector<Candidate>& candidates, const std::vector<size_t>& ranking,
+                     size_t rank) {
+  if (rank != 0) return FormatText("Current (rank %zu)", rank + 1);
+  return FormatText("Recommended (rank 1)%s", candidates[ranking[0]].current ? CurrentMark : "");
+}
+
+// The threshold, spam caught and ham lost of the shown candidates at every
+// limit: what each limit would cost and catch.
+void PrintLimits(OutputSink& out, const std::vector<Candidate>& candidates,
+                 const std::vector<CandidateMeasures>& measures, const std::vector<size_t>& ranking,
+                 const ReportFacts& facts) {
+  const std::vector<size_t> shown = ShownRanks(candidates, ranking);
+  const LimitLabels limits = LabelLimits(measures, facts);
+  out.PrintText(
+      "At each limit: threshold, spam caught, and ham lost with its 95% confidence interval:\n");
+  out.Print(LimitLabelFormat, "");
+  for (const size_t rank : shown) {
+    out.Print(LimitSetTitleFormat, SetTitle(candidates, ranking, rank).c_str());
+  }
+  out.PrintText("\n");
+  out.Print(LimitLabelFormat, "Limit");
+  for (size_t i = 0; i < shown.size(); ++i) {
+    out.Print(LimitHeaderFormat, "Threshold", "Spam", "Ham lost");
+  }
+  out.PrintText("\n");
+  for (size_t limit = 0; limit < limits.text.size(); ++limit) {
+    out.Print(LimitLabelFormat, (limits.text[limit] + limits.mark[limit]).c_str());
+    for (const size_t rank : shown) {
+      const CandidateMeasures& measured = measures[ranking[rank]];
+      const Catch& result = *CatchesOf(measured)[limit];
+      out.Print(
+          LimitHeaderFormat, FixedText(result.threshold).c_str(), CaughtText(result).c_str(),
+          ShareWithIntervalText(ShareOf(result.hamLost, measured.hamCount), result.hamLostInterval)
+              .c_str());
+    }
+    out.PrintText("\n");
+  }
 }
 
 // The bands of the recommended settings, and of the current ones beside them
@@ -87,20 +198,11 @@ void PrintRankedTable(OutputSink& out, const std::vector<Candidate>& candidates,
 void PrintBands(OutputSink& out, const std::vector<Candidate>& candidates,
                 const std::vector<CandidateMeasures>& measures,
                 const std::vector<size_t>& ranking) {
-  std::vector<size_t> shown{0};  // ranks
-  for (size_t rank = 1; rank < ranking.size(); ++rank) {
-    if (candidates[ranking[rank]].current) shown.push_back(rank);
-  }
+  const std::vector<size_t> shown = ShownRanks(candidates, ranking);
   out.PrintText("Held-out messages by band of spam percentage, as brenwick -v counts them:\n");
   out.Print(BandLabelFormat, "");
   for (const size_t rank : shown) {
-    // The recommended settings' title carries the table's mark when they are
-    // the current ones.
-    const bool current = candidates[ranking[rank]].current;
-    const std::string title = rank == 0
-                                  ? FormatText("Recommended (rank 1)%s", current ? CurrentMark : "")
-                                  : FormatText("Current (rank %zu)", rank + 1);
-    out.Print(BandSetTitleFormat, title.c_str());
+    out.Print(BandSetTitleFormat, SetTitle(candidates, ranking, rank).c_str());
   }
   out.PrintText("\n");
   out.Print(BandLabelFormat, "Band");
@@ -117,35 +219,67 @@ void PrintBands(OutputSink& out, const std::vector<Candidate>& candidates,
   }
 }
 
-void PrintRegistryCommands(OutputSink& out, const Candidate& candidate, const ReportFacts& facts) {
-  const std::string add = facts.registryCommand + " add \"HKLM\\" + FilterKeyPath + "\" /v \"";
+// One command that sets a value under the filter's key.
+void PrintRegistryAdd(OutputSink& out, const ReportFacts& facts, const char* name, const char* type,
+                      const std::string& data) {
+  out.Print("%s add \"HKLM\\%s\" /v \"%s\" /t %s /d %s /f\n", facts.registryCommand.c_str(),
+            FilterKeyPath, name, type, data.c_str());
+}
+
+void PrintSettingCommands(OutputSink& out, const Candidate& candidate, const ReportFacts& facts) {
   const auto dword = [&](const char* name, int32_t value) {
-    out.Print("%s%s\" /t REG_DWORD /d %d /f\n", add.c_str(), name, value);
+    PrintRegistryAdd(out, facts, name, "REG_DWORD", std::to_string(value));
   };
   dword(CalculationModeValue, candidate.calculationMode);
   dword(MinimumTokenCountValue, candidate.minimumTokenCount);
-  out.Print("%s%s\" /t REG_SZ /d \"%s\" /f\n", add.c_str(), PurgeSignificanceValue,
-            SignificanceText(candidate.purgeSignificance).c_str());
+  PrintRegistryAdd(out, facts, PurgeSignificanceValue, "REG_SZ",
+                   "\"" + SignificanceText(candidate.purgeSignificance) + "\"");
   dword(ProcessHtmlValue, candidate.processHtml);
 }
 
 void PrintRecommendation(OutputSink& out, const Candidate& candidate,
                          const CandidateMeasures& measured, const ReportFacts& facts) {
-  if (candidate.current) {
+  const Catch& result = measured.atLimit;
+  const std::string threshold = FixedText(result.threshold);
+  // The mail filters read the threshold as ReadSpamThreshold does, which
+  // takes none above 100: a threshold just above a ham at 100 cannot be set.
+  const bool settable = result.threshold <= MaximumPercentage;
+  const bool thresholdChanges =
+      settable && ParseLeadingDecimal(threshold.c_str()) != facts.currentThreshold;
+  if (candidate.current && !thresholdChanges) {
     out.PrintText("Recommended: the registry's current settings; nothing needs changing.\n");
+  } else if (candidate.current) {
+    out.PrintText(
+        "Recommended: the registry's current settings, with a new threshold. To apply it:\n");
   } else {
     out.Print("Recommended: mode %d, min count %d, significance %s, HTML %d. To apply them:\n",
               candidate.calculationMode, candidate.minimumTokenCount,
               SignificanceText(candidate.purgeSignificance).c_str(), candidate.processHtml);
-    PrintRegistryCommands(out, candidate, facts);
+    PrintSettingCommands(out, candidate, facts);
   }
-  const Catch& result = measured.atLimit;
+  if (thresholdChanges) {
+    PrintRegistryAdd(out, facts, SpamThresholdValue, "REG_SZ", "\"" + threshold + "\"");
+  }
+  if (!settable) {
+    out.Print("The filter takes no threshold above %d, so \"%s\" stays as it is.\n",
+              MaximumPercentage, SpamThresholdValue);
+  }
   out.Print("Mark as spam at or above %s%%. On the held-out mail that catches %zu of %zu spam\n",
-            FixedText(result.threshold).c_str(), result.spamCaught, measured.spamCount);
-  out.Print("(%s) and loses %zu of %zu ham (%s; the limit is %s).\n", CaughtText(result).c_str(),
-            result.hamLost, measured.hamCount,
-            FormatText("%.2f%%", 100.0 * ShareOf(result.hamLost, measured.hamCount)).c_str(),
-            PercentText(facts.maxHamLoss).c_str());
+            threshold.c_str(), result.spamCaught, measured.spamCount);
+  const std::string lost =
+      ShareWithIntervalText(ShareOf(result.hamLost, measured.hamCount), result.hamLostInterval);
+  if (result.withinLimit) {
+    out.Print("(%s) and loses %zu of %zu ham: %s, within the limit of %s.\n",
+              CaughtText(result).c_str(), result.hamLost, measured.hamCount, lost.c_str(),
+              PercentText(facts.maxHamLoss).c_str());
+  } else {
+    out.Print(
+        "(%s) and loses %zu of %zu ham: %s, not within the limit of %s. Too little ham\n"
+        "was held out to vouch for the limit, so the threshold lies just above the highest "
+        "ham.\n",
+        CaughtText(result).c_str(), result.hamLost, measured.hamCount, lost.c_str(),
+        PercentText(facts.maxHamLoss).c_str());
+  }
 }
 
 }  // namespace
@@ -157,6 +291,14 @@ std::string PercentText(double share) {
     if (text.back() == '.') text.pop_back();
   }
   return text + "%";
+}
+
+std::string ShareWithIntervalText(double share, const ShareInterval& interval) {
+  const double lower =
+      IntervalStep * std::floor(100.0 * interval.lower / IntervalStep + IntervalSlack);
+  const double upper =
+      IntervalStep * std::ceil(100.0 * interval.upper / IntervalStep - IntervalSlack);
+  return FormatText("%.2f%% (%.2f-%.2f%%)", 100.0 * share, lower, upper);
 }
 
 std::string SignificanceText(double significance) {
@@ -179,6 +321,8 @@ void PrintReport(OutputSink& out, const std::vector<Candidate>& candidates,
   PrintRankedTable(out, candidates, measures, ranking, facts);
   out.PrintText("\n");
   PrintBands(out, candidates, measures, ranking);
+  out.PrintText("\n");
+  PrintLimits(out, candidates, measures, ranking, facts);
   out.PrintText("\n");
   PrintRecommendation(out, candidates[ranking[0]], measures[ranking[0]], facts);
 }

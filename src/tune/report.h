@@ -14,6 +14,7 @@ namespace brenwick {
 class OutputSink;
 struct Candidate;
 struct CandidateMeasures;
+struct ShareInterval;
 
 // What the report says about the run as a whole.
 struct ReportFacts {
@@ -24,6 +25,8 @@ struct ReportFacts {
   double maxHamLoss = 0.0;
   // The registry tool the apply commands name ("reg" on Windows).
   std::string registryCommand;
+  // The spam threshold the registry holds now (FilterSettings::spamThreshold).
+  double currentThreshold = 0.0;
 };
 
 // Prints the report. measures[i] belongs to candidates[i]; ranking holds every
@@ -35,6 +38,11 @@ void PrintReport(OutputSink& out, const std::vector<Candidate>& candidates,
 // A share as a percentage with at most three decimals and no trailing zeros:
 // "0.5%", "1%", "33.333%".
 std::string PercentText(double share);
+
+// A share of ham lost beside its confidence interval, as percentages with two
+// decimals: "0.20% (0.07-0.47%)". The interval is rounded outwards (its lower
+// end down, its upper end up), so the printed range holds the computed one.
+std::string ShareWithIntervalText(double share, const ShareInterval& interval);
 
 // A purge significance as the registry should hold it: the shortest decimal
 // (no exponent) that reads back as the same double, "0.0005".

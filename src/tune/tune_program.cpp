@@ -140,8 +140,12 @@ int RunTune(int argc, char** argv, const TuneEnvironment& environment) {
     measures.push_back(MeasureCandidate(score, options.maxHamLoss));
   }
   const std::vector<size_t> ranking = RankCandidates(measures);
-  const ReportFacts facts{options.folds, mail.spamCount, mail.HamCount(), options.maxHamLoss,
-                          environment.registryCommand};
+  const ReportFacts facts{options.folds,
+                          mail.spamCount,
+                          mail.HamCount(),
+                          options.maxHamLoss,
+                          environment.registryCommand,
+                          current.spamThreshold};
   PrintReport(environment.out, candidates, measures, ranking, facts);
   if (!options.chartPath.empty() &&
       !WriteChart(environment.files, options.chartPath,
