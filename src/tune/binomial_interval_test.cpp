@@ -59,29 +59,29 @@ TEST(ExactInterval, MatchesTheReferenceValues) {
   const struct {
     size_t count;
     size_t total;
-    double lower;
-    double upper;
+    ShareInterval expected;
   } cases[] = {
-      {0, 1, 0, 0.975},
-      {1, 1, 0.025, 1},
-      {0, 10, 0, 0.3084971078},
-      {5, 10, 0.1870860284, 0.8129139716},
-      {10, 10, 0.6915028922, 1},
-      {3, 7, 0.09898827844, 0.8159484324},
-      {50, 100, 0.3983211295, 0.6016788705},
-      {1, 1000, 2.531748749e-05, 0.00555892428},
-      {0, 2500, 0, 0.00147446369},
-      {5, 2500, 0.0006497034712, 0.004661110898},
-      {12, 2500, 0.002482615296, 0.008369607344},
+      {0, 1, {0, 0.975}},
+      {1, 1, {0.025, 1}},
+      {0, 10, {0, 0.3084971078}},
+      {5, 10, {0.1870860284, 0.8129139716}},
+      {10, 10, {0.6915028922, 1}},
+      {3, 7, {0.09898827844, 0.8159484324}},
+      {50, 100, {0.3983211295, 0.6016788705}},
+      {1, 1000, {2.531748749e-05, 0.00555892428}},
+      {0, 2500, {0, 0.00147446369}},
+      {5, 2500, {0.0006497034712, 0.004661110898}},
+      {12, 2500, {0.002482615296, 0.008369607344}},
   };
   for (const auto& c : cases) {
     const ShareInterval interval = ExactInterval(c.count, c.total);
-    if (c.lower == 0) {
+    // 0 of n has no lower end to find: it is 0 exactly.
+    if (c.count == 0) {
       EXPECT_EQ(interval.lower, 0.0) << c.count << " of " << c.total;
     } else {
-      ExpectClose(interval.lower, c.lower, "lower", c.count, c.total);
+      ExpectClose(interval.lower, c.expected.lower, "lower", c.count, c.total);
     }
-    ExpectClose(interval.upper, c.upper, "upper", c.count, c.total);
+    ExpectClose(interval.upper, c.expected.upper, "upper", c.count, c.total);
   }
   // With no trials nothing is known.
   EXPECT_EQ(ExactInterval(0, 0).lower, 0.0);
