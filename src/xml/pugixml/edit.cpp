@@ -173,7 +173,7 @@ DomNode DomDocument::CreateNode(int32_t type, std::string_view name,
     // The rules read UTF-8 as they read the code page's bytes.
     std::string utf8Name(Utf8Of(name, storage));
     CheckNewDomNode(type, utf8Name, namespaceUri);
-    auto node = NewImpl<DomNodeImpl>();
+    auto node = std::make_shared<DomNodeImpl>();
     node->tree = document.document->BuiltTree();
     if (type == DomAttributeNode) {
       node->kind = NodeKind::Attribute;
@@ -204,7 +204,7 @@ DomNode DomDocument::AppendElement(const DomNode& parent, std::string_view name,
     const std::shared_ptr<DomNodeImpl>& parentImpl = parent.Impl();
     if (!parentImpl) RaiseDomError(DomInvalidPointer);
     if (TakesPendingLeaves(*tree, *parentImpl)) {
-      auto handle = NewImpl<DomNodeImpl>();
+      auto handle = std::make_shared<DomNodeImpl>();
       handle->kind = NodeKind::Element;
       handle->tree = tree;
       handle->pendingLeaf =

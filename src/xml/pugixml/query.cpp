@@ -556,7 +556,7 @@ DomNode DomAttributeMap::GetNamedItem(std::string_view name) const {
   return GuardedDomCall([&] {
     const pugi::xml_attribute found = FindAttribute(map.element, name);
     if (!found) return DomNode();
-    auto node = NewImpl<DomNodeImpl>();
+    auto node = std::make_shared<DomNodeImpl>();
     node->kind = NodeKind::Attribute;
     node->tree = map.tree;
     node->attribute = found;

@@ -72,7 +72,7 @@ DomNodeImpl& DocumentOf(const std::shared_ptr<DomNodeImpl>& impl) {
 }
 
 DomNode ElementHandle(const std::shared_ptr<Tree>& tree, pugi::xml_node element) {
-  auto impl = NewImpl<DomNodeImpl>();
+  auto impl = std::make_shared<DomNodeImpl>();
   impl->kind = NodeKind::Element;
   impl->tree = tree;
   impl->element = element;
@@ -94,7 +94,7 @@ DomAttributeMap DomNode::Attributes() const {
   DomNodeImpl& node = Deref(impl_);
   return GuardedDomCall([&] {
     if (node.kind != NodeKind::Element) return DomAttributeMap();
-    auto map = NewImpl<DomAttributeMapImpl>();
+    auto map = std::make_shared<DomAttributeMapImpl>();
     map->tree = node.tree;
     map->element = node.element;
     return DomAttributeMap(std::move(map));

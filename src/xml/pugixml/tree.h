@@ -239,62 +239,6 @@ struct DomParseErrorImpl {
   ParseErrorRecord record;
 };
 
-// Handle objects come and go by the hundred thousand while a dictionary is
-// read or written, a few alive at a time: the memory of each kind goes on a
-// short free list for the next one instead of back to the heap.
-template <typename T>
-class RecyclingAllocator {
- public:
-  using value_type = T;
-  RecyclingAllocator() = default;
-  template <typename U>
-  RecyclingAllocator(const RecyclingAllocator<U>&) {}
-
-  T* allocate(size_t count) {
-    if (count == 1 && list.head != nullptr) {
-      Block* block = list.head;
-      list.head = block->next;
-      --list.count;
-      return reinterpret_cast<T*>(block);
-    }
-    return static_cast<T*>(::operator new(count * sizeof(T)));
-  }
-  void deallocate(T* memory, size_t count) {
-    if (count == 1 && list.count < MaxKept) {
-      Block* block = reinterpret_cast<Block*>(memory);
-      block->next = list.head;
-      list.head = block;
-      ++list.count;
-      return;
-    }
-    ::operator delete(memory);
-  }
-  template <typename U>
-  bool operator==(const RecyclingAllocator<U>&) const {
-    return true;
-  }
-
- private:
-  struct Block {
-    Block* next;
-  };
-  static_assert(sizeof(T) >= sizeof(Block) && alignof(T) <= alignof(std::max_align_t));
-  struct FreeList {
-    Block* head = nullptr;
-    size_t count = 0;
-    ~FreeList() {
-      while (head != nullptr) ::operator delete(std::exchange(head, head->next));
-    }
-  };
-  static constexpr size_t MaxKept = 64;
-  static thread_local inline FreeList list;
-};
-
-template <typename Impl>
-std::shared_ptr<Impl> NewImpl() {
-  return std::allocate_shared<Impl>(RecyclingAllocator<Impl>());
-}
-
 // The object behind a handle; raises DomInvalidPointer for a null handle.
 template <typename Impl>
 Impl& Deref(const std::shared_ptr<Impl>& impl) {
