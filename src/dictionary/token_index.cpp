@@ -23,6 +23,7 @@ constexpr std::string_view NullKeyText = "(null)";
 // The release listing goes to the sink in pieces of at most this size.
 constexpr size_t ListingPieceBytes = 8192;
 
+// Speed device 11 (bench/SPEED_DEVICES.md): -s TRAIN text 38.1M -> 32.3M instructions.
 // Gathers the release listing's lines and hands them to the sink in pieces of
 // up to 8 KB: the listing has a line for every token, and a write per line
 // would cost more than making the line, while a piece of a few hundred lines
@@ -104,6 +105,7 @@ uint64_t PackPrefix(const char* key, uint32_t length) {
   return prefix;
 }
 
+// Speed device 4 (bench/SPEED_DEVICES.md): with std::sort -s 200k random text 1.53-1.60x.
 // Sorts keys into byte order of their texts: a least-significant-digit radix
 // sort of the prefixes, skipping every digit that all keys share, then a
 // comparison sort within each run of equal prefixes. A few passes over the

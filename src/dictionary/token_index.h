@@ -112,6 +112,7 @@ int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
 // missing or probes further than its first bucket is merely not helped.
 enum class PrefetchStage { Bucket, Node, Key };
 
+// Speed device 19 (bench/SPEED_DEVICES.md): prefetches of -c text 44.5M -> 26.5M instructions.
 // Runs one stage for the text with this hash (its TokenHash). The Key stage
 // returns the slot of the node in the text's first bucket (-1 if none), so the
 // caller can prefetch its own data for that slot; the others return -1.

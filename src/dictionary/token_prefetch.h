@@ -17,6 +17,7 @@ namespace brenwick {
 
 struct TokenDictionary;
 
+// Speed device 6 (bench/SPEED_DEVICES.md): without it -v text 1.06-1.10x.
 class TokenPrefetcher {
  public:
   // For the first count tokens of the message's list (at most its capacity),

@@ -31,6 +31,7 @@ MessageReadAhead::~MessageReadAhead() {
   reader_.join();
 }
 
+// Speed device 15 (bench/SPEED_DEVICES.md): tokens made here, -c text 0.90x, -v text 0.82x.
 void MessageReadAhead::ReadInto(ReadSlot& slot, size_t index) const {
   ParsedMessage& message = slot.message;
   const std::string& path = reads_[index].path;

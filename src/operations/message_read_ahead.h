@@ -54,6 +54,7 @@ struct ReadSlot {
   int32_t handed = 0;
 };
 
+// Speed device 8 (bench/SPEED_DEVICES.md): -c text 23% and -v text 14% faster on two cores.
 class MessageReadAhead {
  public:
   // Reads the files of reads (each path shorter than PathSize), in order,

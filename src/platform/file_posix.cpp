@@ -35,6 +35,7 @@ int OpenRegularFileDescriptor(const char* path, int64_t* size) {
   return descriptor;
 }
 
+// Speed device 9 (bench/SPEED_DEVICES.md): with 10 and 11, one core -c and -v 0.93-0.98x.
 // A file read straight from its descriptor: every reader reads in blocks of
 // its own, so a stream would only add an allocation, a status query and a
 // copy for every file.

@@ -21,6 +21,7 @@ namespace brenwick {
 // A block's size and alignment off Windows: one x86-64 huge page.
 inline constexpr size_t LargeBlockBytes = size_t{2} * 1024 * 1024;
 
+// Speed device 1 (bench/SPEED_DEVICES.md): without it -s 200k text 1.34-1.39x, -p XML peak 78 MiB.
 // bytes of zero-filled memory, or null when the system refuses them.
 void* AllocateLarge(size_t bytes);
 // Frees what AllocateLarge returned for the same bytes; null is ignored.

@@ -15,6 +15,7 @@
 namespace brenwick {
 namespace {
 
+// Speed device 24 (bench/SPEED_DEVICES.md): -s TRAIN text 32.3M -> 30.7M instructions.
 // A little over the length of a typical entry line (a token of eight or so
 // bytes, two small counts, two TABs and CR LF), by which a load guesses from
 // the file's size how many entries are coming: a guess on the low side leaves
@@ -70,6 +71,7 @@ bool ReadPlainCount(const char*& at, int32_t& count) {
   return digits > 0;
 }
 
+// Speed device 27 (bench/SPEED_DEVICES.md): -s TRAIN text 30.7M -> 27.7M instructions.
 // The shape of every line a save writes: token TAB digits TAB digits, then
 // CR LF, LF or the line's end. Such a line is split here in one pass, without
 // measuring it or cutting its fields; false for any other, which then goes

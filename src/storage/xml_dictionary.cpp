@@ -22,6 +22,7 @@ constexpr int64_t MinimumLoadedCount = 3;
 // Tokens of this many bytes or fewer are neither saved nor loaded.
 constexpr size_t MaximumSkippedLength = 2;
 
+// Speed device 29 (bench/SPEED_DEVICES.md): -s TRAIN XML 68.9M -> 66.4M instructions.
 // The load's progress: a dot for every entry read. A call to the console for
 // each dot would cost more than reading its entry, so dots wait in a run and
 // go out together. Whatever else is printed through this sink goes out after

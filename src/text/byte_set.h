@@ -23,6 +23,7 @@ class ByteSet {
 
   bool Contains(char c) const { return members_[static_cast<unsigned char>(c)]; }
 
+  // Speed device 5 (bench/SPEED_DEVICES.md): with the byte loop -c text 1.07x (three reps).
   // The offset of the first byte of text[0, length) in the set, or length
   // when there is none. Reads no byte outside that range.
   size_t FirstIn(const char* text, size_t length) const {

@@ -29,6 +29,7 @@ inline unsigned char FoldCase(char c) {
   return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
 }
 
+// Speed device 26 (bench/SPEED_DEVICES.md): -c text 277.9M -> 272.4M instructions.
 // Whether text begins with the first prefixLength bytes of prefix under case
 // folding. prefix must hold no NUL within them; a shorter text does not match
 // (its NUL differs), and nothing past it is read. Inline: the message reader

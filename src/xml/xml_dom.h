@@ -126,6 +126,7 @@ class DomNode {
   DomNode SelectSingleNode(std::string_view query) const;
   // All matching elements in document order (selectNodes).
   DomNodeList SelectNodes(std::string_view query) const;
+  // Speed device 12 (bench/SPEED_DEVICES.md): -s TRAIN XML 125.1M -> 95.3M instructions.
   // Visits the elements SelectNodes(query) lists, in their order, until visit
   // returns false. The answers are those of the handle calls; a backend that
   // can reads them without making a handle per element, so that a document
@@ -150,6 +151,7 @@ class DomDocument : public DomNode {
   // A new node of type DomElementNode or DomAttributeNode, owned by this
   // document and not yet attached (createNode). Only the empty namespace is supported.
   DomNode CreateNode(int32_t type, std::string_view name, std::string_view namespaceUri) const;
+  // Speed device 17 (bench/SPEED_DEVICES.md): -c XML 0.96x.
   // Builds an element and appends it to parent, as these calls would:
   // CreateNode(DomElementNode, name, ""); for each attribute in order,
   // CreateNode(DomAttributeNode, its name, ""), PutText(its value) and

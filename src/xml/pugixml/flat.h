@@ -49,6 +49,7 @@ inline constexpr size_t FlatRoot = 0;
 inline constexpr size_t FlatList = 1;
 inline constexpr size_t FlatFirstLeaf = 2;
 
+// Speed device 14 (bench/SPEED_DEVICES.md): -s TRAIN XML 46 -> 16 ms, 1,166 -> 205 page faults.
 struct FlatDocument {
   // The loaded text, never written to.
   LargeBytes text;

@@ -513,6 +513,7 @@ void ReadFlatSelection(const DomQuery& query, const std::shared_ptr<Tree>& tree,
   const QueryFrame belowList = belowRoot.Below(listMask);
   // Nothing below the list can match when no step can continue from it.
   if ((belowList.childMask | belowList.anyDepthMask) == 0) return;
+  // Speed device 28 (bench/SPEED_DEVICES.md): -s TRAIN XML 71.0M -> 68.9M instructions.
   // The leaves share one frame, so a leaf named as the one before it has the
   // same bits; a list's leaves mostly are.
   std::string_view lastName;

@@ -34,6 +34,7 @@ inline size_t AsciiPrefix(std::string_view text) {
 std::string_view Utf8OfBeyondAscii(std::string_view text, size_t ascii, std::string& storage);
 void AssignAnsiOfBeyondAscii(std::string_view utf8, size_t ascii, std::string& out);
 
+// Speed device 30 (bench/SPEED_DEVICES.md): -s TRAIN XML 66.4M -> 62.7M instructions.
 // ANSI text in UTF-8. Returns text itself when it is all ASCII, or else the
 // converted text, which it keeps in storage. Inline for the common case:
 // names, counts and tokens are ASCII, and are read by the hundred thousand.

@@ -40,6 +40,7 @@ namespace brenwick {
 // of texts takes an element's value as its first text.
 inline constexpr unsigned int EmbeddedText = pugi::parse_embed_pcdata;
 
+// Speed device 13 (bench/SPEED_DEVICES.md): -s TRAIN XML 1,354 -> 1,166 page faults.
 // The bytes of a loaded file, which the tree built over them points into.
 // A dictionary's file is large and read in whole: its memory comes in huge
 // pages where the system has them, not faulted in page by page.
@@ -61,6 +62,7 @@ struct ElementTextRecord {
   size_t keptEnd = 0;
 };
 
+// Speed device 20 (bench/SPEED_DEVICES.md): -c XML 0.84x; -p 200k XML 285 -> 223 ms.
 // Elements that AppendElement appended below one element and has not built
 // yet: leaves, each of a name, attributes and perhaps a text, kept as UTF-8
 // strings. A save writes them as they are; any other call that reaches the
