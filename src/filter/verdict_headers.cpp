@@ -1,0 +1,53 @@
+#include "filter/verdict_headers.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "operations/message_score.h"
+#include "text/text_helpers.h"
+
+namespace brenwick {
+namespace {
+
+bool EqualsNoCase(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (FoldCase(left[i]) != FoldCase(right[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsVerdictHeaderName(std::string_view name) {
+  return EqualsNoCase(name, ScoreHeaderName) || EqualsNoCase(name, SpamStatusHeaderName) ||
+         EqualsNoCase(name, SpamFlagHeaderName);
+}
+
+bool IsSpam(const MessageScore& score, double threshold) {
+  // A percentage that is no number is no spam: the comparison is false.
+  return score.percentage >= threshold;
+}
+
+std::string ThresholdText(double threshold) {
+  // The registry's reader keeps the threshold within 0 to 100, so fixed
+  // notation stays short; 400 bytes hold any double in it all the same.
+  char text[400];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, threshold, std::chars_format::fixed);
+  if (written.ec != std::errc()) return "nan";
+  return std::string(text, written.ptr);
+}
+
+std::vector<HeaderField> ComposeVerdictHeaders(const MessageScore& score, double threshold) {
+  const bool spam = IsSpam(score, threshold);
+  std::vector<HeaderField> fields;
+  fields.push_back({std::string(ScoreHeaderName), score.percentageText});
+  fields.push_back({std::string(SpamStatusHeaderName),
+                    std::string(spam ? "Yes" : "No") + ", score=" + score.percentageText +
+                        " required=" + ThresholdText(threshold)});
+  if (spam) fields.push_back({std::string(SpamFlagHeaderName), "YES"});
+  return fields;
+}
+
+}  // namespace brenwick

@@ -1,0 +1,49 @@
+// The headers our mail filters give a message: its spam percentage and the
+// verdict in the forms that mail clients and sieve rules already read, and
+// the names that only we may set (a sender's own copies are removed first,
+// or it could mark its mail as clean).
+//
+// Shared by the pipe filter, which edits the message's bytes, and the
+// milter, which asks the transfer agent to add and delete fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brenwick {
+
+struct MessageScore;
+
+struct HeaderField {
+  std::string name;
+  std::string value;
+};
+
+// The field names the filters set, and remove from a message before they do.
+inline constexpr std::string_view ScoreHeaderName = "X-Brenwick-Score";
+inline constexpr std::string_view SpamStatusHeaderName = "X-Spam-Status";
+inline constexpr std::string_view SpamFlagHeaderName = "X-Spam-Flag";
+
+// Whether name is one of the three names above, ASCII letters compared
+// without regard to case. The whole name must match: "X-Spam-Flagged" is
+// not ours.
+bool IsVerdictHeaderName(std::string_view name);
+
+// Whether a message scored so is spam: its spam percentage (SP as it is
+// printed, read back) at least threshold.
+bool IsSpam(const MessageScore& score, double threshold);
+
+// The threshold as the status header writes it: the shortest decimal in
+// fixed notation that reads back as the same double, so with no trailing
+// zeros and no exponent ("90", "97.5", "0.0005").
+std::string ThresholdText(double threshold);
+
+// The fields to add, in this order:
+//   X-Brenwick-Score: <SP>
+//   X-Spam-Status: Yes|No, score=<SP> required=<threshold>
+//   X-Spam-Flag: YES            (only for spam)
+// where <SP> is the percentage text brenwick -s prints.
+std::vector<HeaderField> ComposeVerdictHeaders(const MessageScore& score, double threshold);
+
+}  // namespace brenwick
