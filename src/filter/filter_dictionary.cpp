@@ -15,7 +15,8 @@ namespace brenwick {
 namespace {
 
 // The load's lines that say what went wrong, joined into one: every line but
-// the empty ones and the two that frame every load.
+// the empty ones and those that frame every load ("Loading Dictionary...",
+// the XML load's "Loading Dictionary..", "Dictionary Loaded.").
 std::string LoadFailureText(std::string_view loadText) {
   std::string joined;
   while (!loadText.empty()) {
@@ -23,8 +24,11 @@ std::string LoadFailureText(std::string_view loadText) {
     std::string_view line = loadText.substr(0, lf);
     loadText.remove_prefix(lf == std::string_view::npos ? loadText.size() : lf + 1);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.empty() || line == "Loading Dictionary..." || line == "Dictionary Loaded.") continue;
-    if (!joined.empty()) joined += "; ";
+    if (line.empty() || line.starts_with("Loading Dictionary..") || line == "Dictionary Loaded.") {
+      continue;
+    }
+    // A line that ends in a colon ("Error:") introduces the next one.
+    if (!joined.empty()) joined += joined.back() == ':' ? " " : "; ";
     joined += line;
   }
   return joined.empty() ? "the load failed" : joined;
