@@ -59,7 +59,11 @@ own folders of spam and legitimate mail and reports which settings catch the
 most spam for the legitimate mail they lose.
 .
 brenwick-reg shows and changes the registry store that holds the filter's
-settings on systems without a Windows registry.")
+settings on systems without a Windows registry.
+.
+brenwick-filter scores a message against a dictionary as a pipe filter for
+procmail, maildrop or Postfix and marks it with X-Spam-Status and
+X-Spam-Flag header fields.")
   # Depends: exactly the shared libraries the programs link, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
@@ -69,7 +73,7 @@ settings on systems without a Windows registry.")
   # time out of the gzip header so that the package is reproducible.
   set(compressed "")
   foreach(source docs/man/brenwick.1 docs/man/brenwick-reg.1 docs/man/brenwick-tune.1
-                 docs/debian/changelog)
+                 docs/man/brenwick-filter.1 docs/debian/changelog)
     get_filename_component(name "${source}" NAME)
     if(name STREQUAL "changelog")
       set(name "changelog.Debian")
@@ -88,7 +92,7 @@ settings on systems without a Windows registry.")
   add_custom_target(package_documents ALL DEPENDS ${compressed})
 
   install(FILES "${stagedDocs}/brenwick.1.gz" "${stagedDocs}/brenwick-reg.1.gz"
-                "${stagedDocs}/brenwick-tune.1.gz"
+                "${stagedDocs}/brenwick-tune.1.gz" "${stagedDocs}/brenwick-filter.1.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   install(FILES "${stagedDocs}/changelog.Debian.gz" "${PROJECT_SOURCE_DIR}/docs/debian/copyright"
           DESTINATION "${docDir}")
