@@ -1,0 +1,101 @@
+#include "filter/milter_service.h"
+
+#include <cinttypes>
+
+#include "dictionary/token_dictionary.h"
+#include "filter/milter_dictionary_load.h"
+#include "platform/output_sink.h"
+#include "registry/registry.h"
+#include "settings/registry_access.h"
+
+namespace brenwick {
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Spam:
+      return "spam";
+    case Verdict::Rejected:
+      return "rejected";
+    case Verdict::Ham:
+      break;
+  }
+  return "ham";
+}
+
+Verdict VerdictOf(double percentage, double threshold, std::optional<double> rejectAt) {
+  if (rejectAt && percentage >= *rejectAt) return Verdict::Rejected;
+  return percentage >= threshold ? Verdict::Spam : Verdict::Ham;
+}
+
+std::string MessageLogLine(std::string_view queueId, std::string_view percentageText,
+                           Verdict verdict, int64_t milliseconds) {
+  return FormatText("%.*s: score=%.*s verdict=%s time=%" PRId64 "ms",
+                    static_cast<int>(queueId.size()), queueId.data(),
+                    static_cast<int>(percentageText.size()), percentageText.data(),
+                    VerdictName(verdict), milliseconds);
+}
+
+std::string DescribeModel(const std::string& path, const ScoringModel& model) {
+  return FormatText("%s: %d tokens, calculation mode %d, threshold %g%%", path.c_str(),
+                    model.dictionary->slotsUsed, model.settings.calculationMode,
+                    model.settings.spamThreshold);
+}
+
+MilterService::MilterService(std::string dictionaryPath, std::optional<double> rejectAt,
+                             Registry& registry, FileSystem& files, OutputSink& log)
+    : dictionaryPath_(std::move(dictionaryPath)),
+      rejectAt_(rejectAt),
+      registry_(registry),
+      files_(files),
+      log_(log) {}
+
+std::string MilterService::Load() {
+  // Settings first: the XML loader reads its parser version from the same
+  // registry, and the two are read at one moment.
+  FilterSettings settings = ReadFilterSettings(registry_);
+  FilterDictionaryLoad load = LoadFilterDictionary(dictionaryPath_.c_str(), registry_, files_);
+  if (load.dictionary == nullptr) return load.failure;
+  auto model = std::make_shared<ScoringModel>();
+  model->dictionary = std::move(load.dictionary);
+  model->settings = settings;
+  // Messages scoring with the old model keep it until they are done.
+  model_.store(std::move(model));
+  return {};
+}
+
+bool MilterService::TakeRequest(const char* flag, std::string& lastFailure) {
+  const std::optional<int32_t> value = ReadRegistryDword(registry_, FilterKeyPath, flag);
+  if (!value || *value == 0) return false;
+  const RegistryStatus status = TryWriteRegistryDword(registry_, FilterKeyPath, flag, 0);
+  if (!status.Ok()) {
+    if (status.text != lastFailure) {
+      log_.Print("%s is set but cannot be set back to 0 (%s); the request waits\n", flag,
+                 status.text.c_str());
+      lastFailure = status.text;
+    }
+    return false;
+  }
+  lastFailure.clear();
+  return true;
+}
+
+void MilterService::Reload() {
+  const std::string failure = Load();
+  if (!failure.empty()) {
+    log_.Print("reload failed: %s: %s; the dictionary loaded before stays in use\n",
+               dictionaryPath_.c_str(), failure.c_str());
+    return;
+  }
+  log_.Print("reloaded %s\n", DescribeModel(dictionaryPath_, *Current()).c_str());
+}
+
+void MilterService::ServeRequests(bool signalled) {
+  const bool reload = TakeRequest(ReloadRequestValue, reloadClearFailure_);
+  if (reload || signalled) Reload();
+  if (TakeRequest(SaveRequestValue, saveClearFailure_)) {
+    log_.Print("%s: the milter trains no dictionary, so it has nothing to save\n",
+               SaveRequestValue);
+  }
+}
+
+}  // namespace brenwick

@@ -1,0 +1,99 @@
+// What the milter serves from: the dictionary and the settings it scores
+// with, the requests it takes from the registry, and its log.
+//
+// One MilterService per process. libmilter's callbacks are plain functions
+// and reach it through the one pointer milter_callbacks.cpp keeps; nothing
+// else of the milter is process-wide.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/filter_settings.h"
+
+namespace brenwick {
+
+class FileSystem;
+class OutputSink;
+class Registry;
+struct MessageScore;
+struct ParsedMessage;
+struct TokenDictionary;
+
+// A dictionary and the settings read beside it; never changed once made, so
+// any number of threads may score with it at once.
+struct ScoringModel {
+  std::unique_ptr<const TokenDictionary> dictionary;
+  FilterSettings settings;
+};
+
+enum class Verdict { Ham, Spam, Rejected };
+const char* VerdictName(Verdict verdict);
+
+// The verdict of a spam percentage: rejected at or above rejectAt (when
+// given), else spam at or above threshold, else ham.
+Verdict VerdictOf(double percentage, double threshold, std::optional<double> rejectAt);
+
+// The log line of one message (without its end): queue id, SP, verdict and
+// the milliseconds the end of the message took.
+std::string MessageLogLine(std::string_view queueId, std::string_view percentageText,
+                           Verdict verdict, int64_t milliseconds);
+
+// The flags under the filter's key that ask the running filter for work.
+inline constexpr char ReloadRequestValue[] = "Bayesian-Reload";
+inline constexpr char SaveRequestValue[] = "Bayesian-Save";
+
+class MilterService {
+ public:
+  // registry gives the settings and the requests, files the dictionary;
+  // log takes one line per event, each in one PrintText call, from any
+  // thread (it must be safe for that). All three must outlive the service.
+  MilterService(std::string dictionaryPath, std::optional<double> rejectAt, Registry& registry,
+                FileSystem& files, OutputSink& log);
+
+  // Loads the dictionary and the settings. Returns an empty text when
+  // loaded, else the reason, in one line; the model in use is left as it was.
+  std::string Load();
+
+  // The model in use, shared: a message scored with it keeps it alive
+  // though a reload puts another in its place.
+  std::shared_ptr<const ScoringModel> Current() const { return model_.load(); }
+
+  // Takes the requests left in the registry, each flag set back to 0 first:
+  // a reload (also when signalled, SIGUSR1) loads a new model beside the one
+  // in use and puts it in its place, or keeps the old one and logs why; a
+  // save is answered in the log, as the milter trains nothing. A flag that
+  // cannot be set back to 0 is logged (once while the reason stays the same)
+  // and its request left alone, or it would be served again at every poll.
+  // Called from one thread at a time.
+  void ServeRequests(bool signalled);
+
+  const std::string& DictionaryPath() const { return dictionaryPath_; }
+  std::optional<double> RejectAt() const { return rejectAt_; }
+  OutputSink& Log() const { return log_; }
+
+ private:
+  // Whether flag was set, set back to 0 when it was.
+  bool TakeRequest(const char* flag, std::string& lastFailure);
+  void Reload();
+
+  const std::string dictionaryPath_;
+  const std::optional<double> rejectAt_;
+  Registry& registry_;
+  FileSystem& files_;
+  OutputSink& log_;
+  std::atomic<std::shared_ptr<const ScoringModel>> model_;
+  // The last reason a flag could not be set back to 0, per flag.
+  std::string reloadClearFailure_;
+  std::string saveClearFailure_;
+};
+
+// A model's description for the log: "PATH: N tokens, calculation mode M,
+// threshold T%".
+std::string DescribeModel(const std::string& path, const ScoringModel& model);
+
+}  // namespace brenwick
