@@ -1,0 +1,230 @@
+#include "filter/milter_callbacks.h"
+
+#include <libmilter/mfapi.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "filter/milter_message.h"
+#include "filter/milter_service.h"
+#include "filter/milter_verdict_headers.h"
+#include "message/parsed_message.h"
+#include "operations/message_score.h"
+#include "platform/output_sink.h"
+#include "text/text_helpers.h"
+
+namespace brenwick {
+namespace {
+
+// The service every callback serves from (see RegisterMilter).
+MilterService* service = nullptr;
+
+constexpr std::array<std::string_view, 3> VerdictHeaderNames = {
+    ScoreHeaderName, SpamStatusHeaderName, SpamFlagHeaderName};
+
+// What the milter keeps of one connection, from its first callback to
+// xxfi_close. libmilter may run a connection's callbacks on different
+// threads, but never two at once: a session is used by one thread at a time.
+// Its memory: the current message's bytes (once, see MessageBytes), given
+// back at the message's end or abort; the scoring scratch (about 30 KB,
+// made at the first end of message and kept for the next ones).
+struct Session {
+  MessageBytes bytes;
+  // How many fields of each of our names the message holds so far: field
+  // i of a name is deleted by index i.
+  std::array<int, VerdictHeaderNames.size()> verdictHeaders{};
+  std::unique_ptr<ParsedMessage> scratch;
+  // What the transfer agent granted (xxfi_negotiate).
+  bool leadingSpaceKept = false;
+  bool noHeaderReply = false;
+  bool noBodyReply = false;
+
+  void EndMessage() {
+    bytes.Clear();
+    verdictHeaders = {};
+  }
+};
+
+Session* SessionOf(SMFICTX* context) {
+  auto* session = static_cast<Session*>(smfi_getpriv(context));
+  if (session == nullptr) {
+    session = new (std::nothrow) Session;
+    if (session == nullptr || smfi_setpriv(context, session) != MI_SUCCESS) {
+      delete session;
+      return nullptr;
+    }
+  }
+  return session;
+}
+
+sfsistat Negotiate(SMFICTX* context, unsigned long actions, unsigned long steps, unsigned long,
+                   unsigned long, unsigned long* actionsWanted, unsigned long* stepsWanted,
+                   unsigned long*, unsigned long*) {
+  constexpr unsigned long NeededActions = SMFIF_ADDHDRS | SMFIF_CHGHDRS;
+  if ((actions & NeededActions) != NeededActions) return SMFIS_REJECT;
+  Session* session = SessionOf(context);
+  if (session == nullptr) return SMFIS_TEMPFAIL;
+  *actionsWanted = NeededActions;
+  // The queue id for the log, at the end of the message.
+  if ((actions & SMFIF_SETSYMLIST) != 0 &&
+      smfi_setsymlist(context, SMFIM_EOM, const_cast<char*>("{i}")) == MI_SUCCESS) {
+    *actionsWanted |= SMFIF_SETSYMLIST;
+  }
+  // Steps we have no callback for are skipped; replies to headers and body
+  // chunks are left out where the agent allows (a round trip each saved).
+  unsigned long wanted =
+      steps & (SMFIP_NOCONNECT | SMFIP_NOHELO | SMFIP_NORCPT | SMFIP_NOUNKNOWN | SMFIP_NODATA);
+  wanted |= steps & (SMFIP_HDR_LEADSPC | SMFIP_NR_HDR | SMFIP_NR_BODY);
+  session->leadingSpaceKept = (wanted & SMFIP_HDR_LEADSPC) != 0;
+  session->noHeaderReply = (wanted & SMFIP_NR_HDR) != 0;
+  session->noBodyReply = (wanted & SMFIP_NR_BODY) != 0;
+  *stepsWanted = wanted;
+  return SMFIS_CONTINUE;
+}
+
+sfsistat EnvelopeFrom(SMFICTX* context, char**) {
+  Session* session = SessionOf(context);
+  if (session == nullptr) return SMFIS_TEMPFAIL;
+  session->EndMessage();
+  return SMFIS_CONTINUE;
+}
+
+sfsistat Header(SMFICTX* context, char* name, char* value) {
+  Session* session = SessionOf(context);
+  if (session == nullptr) return SMFIS_TEMPFAIL;
+  const std::string_view fieldName = name;
+  session->bytes.AppendHeader(fieldName, value, session->leadingSpaceKept);
+  for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
+    const std::string_view ours = VerdictHeaderNames[i];
+    if (fieldName.size() == ours.size() &&
+        StartsWithNoCase(fieldName.data(), ours.data(), ours.size())) {
+      ++session->verdictHeaders[i];
+    }
+  }
+  return session->noHeaderReply ? SMFIS_NOREPLY : SMFIS_CONTINUE;
+}
+
+sfsistat EndOfHeaders(SMFICTX* context) {
+  Session* session = SessionOf(context);
+  if (session == nullptr) return SMFIS_TEMPFAIL;
+  session->bytes.EndHeaders();
+  return SMFIS_CONTINUE;
+}
+
+sfsistat Body(SMFICTX* context, unsigned char* chunk, size_t size) {
+  Session* session = SessionOf(context);
+  if (session == nullptr) return SMFIS_TEMPFAIL;
+  session->bytes.AppendBody(std::string_view(reinterpret_cast<const char*>(chunk), size));
+  return session->noBodyReply ? SMFIS_NOREPLY : SMFIS_CONTINUE;
+}
+
+std::string QueueId(SMFICTX* context) {
+  const char* id = smfi_getsymval(context, const_cast<char*>("i"));
+  if (id == nullptr) id = smfi_getsymval(context, const_cast<char*>("{i}"));
+  return id != nullptr && *id != '\0' ? id : "NOQUEUE";
+}
+
+// Deletes the sender's fields of our names, the last of each name first so
+// that the indexes of the others stay as they were, then adds ours.
+bool MarkMessage(SMFICTX* context, const Session& session, const MessageScore& score,
+                 double threshold) {
+  for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
+    const std::string name(VerdictHeaderNames[i]);
+    for (int index = session.verdictHeaders[i]; index >= 1; --index) {
+      if (smfi_chgheader(context, const_cast<char*>(name.c_str()), index, nullptr) != MI_SUCCESS) {
+        return false;
+      }
+    }
+  }
+  for (const HeaderField& field : ComposeVerdictHeaders(score, threshold)) {
+    // Granted SMFIP_HDR_LEADSPC, the agent writes a value as it is given.
+    const std::string value = (session.leadingSpaceKept ? " " : "") + field.value;
+    if (smfi_addheader(context, const_cast<char*>(field.name.c_str()),
+                       const_cast<char*>(value.c_str())) != MI_SUCCESS) {
+      return false;
+    }
+  }
+  return true;
+}
+
+sfsistat EndOfMessage(SMFICTX* context) {
+  const auto start = std::chrono::steady_clock::now();
+  Session* session = SessionOf(context);
+  if (session == nullptr) return SMFIS_TEMPFAIL;
+  const std::string queueId = QueueId(context);
+  OutputSink& log = service->Log();
+  session->bytes.EndHeaders();  // a message the agent sent no end of headers for
+  if (session->bytes.Incomplete()) {
+    log.Print("%s: no memory to hold the message; it is deferred\n", queueId.c_str());
+    session->EndMessage();
+    return SMFIS_TEMPFAIL;
+  }
+  if (session->scratch == nullptr) {
+    session->scratch.reset(new (std::nothrow) ParsedMessage);
+    if (session->scratch == nullptr) {
+      log.Print("%s: no memory to score the message; it is deferred\n", queueId.c_str());
+      session->EndMessage();
+      return SMFIS_TEMPFAIL;
+    }
+  }
+  // The model in use now serves this message to its end, reload or not.
+  const std::shared_ptr<const ScoringModel> model = service->Current();
+  const MessageScore score = ScoreMessageText(*model->dictionary, session->bytes.View(),
+                                              model->settings, *session->scratch);
+  const double threshold = model->settings.spamThreshold;
+  const Verdict verdict = VerdictOf(score.percentage, threshold, service->RejectAt());
+  sfsistat answer = SMFIS_ACCEPT;
+  if (verdict == Verdict::Rejected) {
+    const std::string text = "Message rejected as spam (score " + score.percentageText + ")";
+    smfi_setreply(context, const_cast<char*>("550"), const_cast<char*>("5.7.1"),
+                  const_cast<char*>(text.c_str()));
+    answer = SMFIS_REJECT;
+  } else if (!MarkMessage(context, *session, score, threshold)) {
+    log.Print("%s: the transfer agent refused our header fields; the message is deferred\n",
+              queueId.c_str());
+    session->EndMessage();
+    return SMFIS_TEMPFAIL;
+  }
+  session->EndMessage();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  log.Print("%s\n",
+            MessageLogLine(queueId, score.percentageText, verdict, elapsed.count()).c_str());
+  return answer;
+}
+
+sfsistat Abort(SMFICTX* context) {
+  if (auto* session = static_cast<Session*>(smfi_getpriv(context))) session->EndMessage();
+  return SMFIS_CONTINUE;
+}
+
+sfsistat Close(SMFICTX* context) {
+  delete static_cast<Session*>(smfi_getpriv(context));
+  smfi_setpriv(context, nullptr);
+  return SMFIS_CONTINUE;
+}
+
+}  // namespace
+
+bool RegisterMilter(MilterService& serving) {
+  service = &serving;
+  smfiDesc description{};
+  description.xxfi_name = const_cast<char*>("brenwick-milter");
+  description.xxfi_version = SMFI_VERSION;
+  description.xxfi_flags = SMFIF_ADDHDRS | SMFIF_CHGHDRS;
+  description.xxfi_envfrom = EnvelopeFrom;
+  description.xxfi_header = Header;
+  description.xxfi_eoh = EndOfHeaders;
+  description.xxfi_body = Body;
+  description.xxfi_eom = EndOfMessage;
+  description.xxfi_abort = Abort;
+  description.xxfi_close = Close;
+  description.xxfi_negotiate = Negotiate;
+  return smfi_register(description) == MI_SUCCESS;
+}
+
+}  // namespace brenwick

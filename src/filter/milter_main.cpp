@@ -1,0 +1,3 @@
+#include "filter/milter_program.h"
+
+int main(int argc, char** argv) { return brenwick::RunMilter(argc, argv); }
