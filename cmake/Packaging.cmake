@@ -63,9 +63,17 @@ settings on systems without a Windows registry.
 .
 brenwick-filter scores a message against a dictionary as a pipe filter for
 procmail, maildrop or Postfix and marks it with X-Spam-Status and
-X-Spam-Flag header fields.")
+X-Spam-Flag header fields.
+.
+brenwick-milter is the spam filter itself for Postfix and Sendmail: it
+scores each message against a dictionary and marks or rejects spam.")
   # Depends: exactly the shared libraries the programs link, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The milter's system user is made by the postinst script.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/docs/debian/milter/postinst"
+                                         "${PROJECT_SOURCE_DIR}/docs/debian/milter/conffiles")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
   set(docDir "${CMAKE_INSTALL_DATADIR}/doc/brenwick")
   set(stagedDocs "${PROJECT_BINARY_DIR}/package")
@@ -73,7 +81,8 @@ X-Spam-Flag header fields.")
   # time out of the gzip header so that the package is reproducible.
   set(compressed "")
   foreach(source docs/man/brenwick.1 docs/man/brenwick-reg.1 docs/man/brenwick-tune.1
-                 docs/man/brenwick-filter.1 docs/debian/changelog)
+                 docs/man/brenwick-filter.1 docs/man/brenwick-milter.8
+                 docs/debian/changelog)
     get_filename_component(name "${source}" NAME)
     if(name STREQUAL "changelog")
       set(name "changelog.Debian")
@@ -94,6 +103,13 @@ X-Spam-Flag header fields.")
   install(FILES "${stagedDocs}/brenwick.1.gz" "${stagedDocs}/brenwick-reg.1.gz"
                 "${stagedDocs}/brenwick-tune.1.gz" "${stagedDocs}/brenwick-filter.1.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  # brenwick-milter's manual, its systemd unit (running as the user the
+  # postinst script makes) and the options the unit reads.
+  install(FILES "${stagedDocs}/brenwick-milter.8.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8")
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/milter/brenwick-milter.service"
+          DESTINATION "lib/systemd/system")
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/milter/default"
+          DESTINATION "/etc/default" RENAME brenwick-milter)
   install(FILES "${stagedDocs}/changelog.Debian.gz" "${PROJECT_SOURCE_DIR}/docs/debian/copyright"
           DESTINATION "${docDir}")
   # lintian's verdicts that do not apply to this package, with the reasons.
