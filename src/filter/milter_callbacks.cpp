@@ -11,7 +11,7 @@
 
 #include "filter/milter_message.h"
 #include "filter/milter_service.h"
-#include "filter/milter_verdict_headers.h"
+#include "filter/verdict_headers.h"
 #include "message/parsed_message.h"
 #include "operations/message_score.h"
 #include "platform/output_sink.h"

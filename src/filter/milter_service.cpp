@@ -3,7 +3,7 @@
 #include <cinttypes>
 
 #include "dictionary/token_dictionary.h"
-#include "filter/milter_dictionary_load.h"
+#include "filter/filter_dictionary.h"
 #include "platform/output_sink.h"
 #include "registry/registry.h"
 #include "settings/registry_access.h"
