@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include "classifier/calculation_modes.h"
+#include "classifier/chi_square.h"
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
 
@@ -215,12 +218,24 @@ void BuildProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t ha
   }
 }
 
+void BuildProbabilityListFor(CombinationMethod method, const TokenEvidence* tokens, int32_t count,
+                             int32_t hamMessages, int32_t spamMessages, ProbabilityList& list,
+                             ScoreResult& result) {
+  if (method == CombinationMethod::ChiSquare) {
+    BuildSmoothedProbabilityList(tokens, count, hamMessages, spamMessages, list, result);
+  } else {
+    BuildProbabilityList(tokens, count, hamMessages, spamMessages, list, result);
+  }
+}
+
 CombinationMethod MethodOfMode(int32_t calculationMode) {
   switch (calculationMode) {
     case 0:
       return CombinationMethod::Extremes;
     case 1:
       return CombinationMethod::Frequent;
+    case 3:
+      return MethodOfModeThree();
     default:
       return CombinationMethod::Weighted;
   }
@@ -232,10 +247,22 @@ int CombineProbabilities(ProbabilityList& list, CombinationMethod method, ScoreR
       return CombineExtremes(list, result);
     case CombinationMethod::Frequent:
       return CombineFrequent(list, result);
+    case CombinationMethod::ChiSquare:
+      return CombineChiSquare(list, result);
     case CombinationMethod::Weighted:
       break;
   }
   return CombineWeighted(list, result);
+}
+
+int32_t HighestCalculationMode() {
+  return MethodOfModeThree() == CombinationMethod::ChiSquare ? 3 : 2;
+}
+
+std::vector<int32_t> DistinctCalculationModes() {
+  std::vector<int32_t> modes;
+  for (int32_t mode = 0; mode <= HighestCalculationMode(); ++mode) modes.push_back(mode);
+  return modes;
 }
 
 }  // namespace brenwick

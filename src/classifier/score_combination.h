@@ -1,6 +1,6 @@
 // Turns what is known of the tokens of one message into a spam probability:
 // every token gets a probability from its counts, and a selection of those
-// probabilities is combined by one of three methods. Pure arithmetic: the
+// probabilities is combined by one of four methods. Pure arithmetic: the
 // caller looks the tokens up and reports the result.
 #pragma once
 
@@ -50,10 +50,17 @@ inline constexpr double NeutralScore = 0.4;
 void BuildProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t hamMessages,
                           int32_t spamMessages, ProbabilityList& list, ScoreResult& result);
 
-// The way a calculation mode combines: 0 extremes, 1 most frequent, anything
-// else weighted.
-enum class CombinationMethod { Extremes, Frequent, Weighted };
+// The way a calculation mode combines: 0 extremes, 1 most frequent, 3
+// chi-square where this build has it (MethodOfModeThree), anything else
+// weighted.
+enum class CombinationMethod { Extremes, Frequent, Weighted, ChiSquare };
 CombinationMethod MethodOfMode(int32_t calculationMode);
+
+// The probability list the method combines: BuildSmoothedProbabilityList for
+// chi-square, BuildProbabilityList for the others.
+void BuildProbabilityListFor(CombinationMethod method, const TokenEvidence* tokens, int32_t count,
+                             int32_t hamMessages, int32_t spamMessages, ProbabilityList& list,
+                             ScoreResult& result);
 
 // Combines the list by method into the result's products and score. The
 // caller has set wordsFound. Returns 1.
@@ -67,6 +74,8 @@ int CombineProbabilities(ProbabilityList& list, CombinationMethod method, ScoreR
 int CombineExtremes(ProbabilityList& list, ScoreResult& result);
 int CombineFrequent(ProbabilityList& list, ScoreResult& result);
 int CombineWeighted(ProbabilityList& list, ScoreResult& result);
+// Declared with its parts in classifier/chi_square.h.
+int CombineChiSquare(ProbabilityList& list, ScoreResult& result);
 
 // Three-way comparisons of the sort keys (probability; occurrences;
 // occurrences times probability): 1 when the first is greater, 0 when equal,

@@ -102,8 +102,9 @@ TEST_F(WorkedExample, FrequentModeRoundsTheHamProductToSinglePrecision) {
   EXPECT_NEAR(result.score, 0.97058823487, 5e-12);
 }
 
+// Mode 3 is each platform's own (calculation_modes_*_test.cpp).
 TEST_F(WorkedExample, OtherModesAreWeighted) {
-  for (int32_t mode : {3, -1}) {
+  for (int32_t mode : {4, -1, 2147483647}) {
     ScoreResult result;
     EXPECT_EQ(Calculate(result, mode), "W 0.970588") << mode;
   }

@@ -34,8 +34,8 @@ void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMes
     evidence[static_cast<size_t>(i)] = {token.hamCount, found, counts.hamCount, counts.spamCount};
   }
   ProbabilityList list;
-  BuildProbabilityList(evidence.data(), count, dictionary.hamMessages, dictionary.spamMessages,
-                       list, score);
+  BuildProbabilityListFor(method, evidence.data(), count, dictionary.hamMessages,
+                          dictionary.spamMessages, list, score);
   CombineProbabilities(list, method, score);
 }
 

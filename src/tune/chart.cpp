@@ -141,6 +141,8 @@ const char* MethodName(int32_t calculationMode) {
       return "extremes";
     case CombinationMethod::Frequent:
       return "most frequent";
+    case CombinationMethod::ChiSquare:
+      return "chi-square";
     case CombinationMethod::Weighted:
       break;
   }
