@@ -31,12 +31,15 @@ void CopyResult(char* result, size_t resultSize, const char* text) {
   std::snprintf(result, resultSize, "%s", text);
 }
 
-// The method line of a score whose combination ran: its letter and the score.
+// The method line of a score whose combination ran: its letter and the
+// score. Chi-square's " C: " is ours and follows the pattern of " F: " and
+// " W: " (the extremes' line alone lacks the leading space).
 void PrintMethodLine(const MessageScore& score, OutputSink& out) {
   if (!score.combined) return;
-  const char* format = score.method == CombinationMethod::Extremes   ? "R: %s\n"
-                       : score.method == CombinationMethod::Frequent ? " F: %s\n"
-                                                                     : " W: %s\n";
+  const char* format = score.method == CombinationMethod::Extremes    ? "R: %s\n"
+                       : score.method == CombinationMethod::Frequent  ? " F: %s\n"
+                       : score.method == CombinationMethod::ChiSquare ? " C: %s\n"
+                                                                      : " W: %s\n";
   out.Print(format, FixedText(score.score).c_str());
 }
 
