@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "classifier/calculation_modes.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -20,7 +21,8 @@ struct Candidate {
 
 // The values tried for each setting; the grid is every combination of them.
 struct CandidateLists {
-  std::vector<int32_t> calculationModes{0, 1, 2};
+  // Every mode with a method of its own: 0 to 3, or 0 to 2 on Windows.
+  std::vector<int32_t> calculationModes = DistinctCalculationModes();
   std::vector<int32_t> minimumTokenCounts{1, 2, 3, 5};
   std::vector<double> purgeSignificances{0, 0.0005, 0.005, 0.05};
   std::vector<int32_t> processHtml{0, 1};

@@ -7,7 +7,9 @@ namespace {
 
 TEST(Candidates, TheDefaultGridHoldsTheDefaultSettingsOnceAndMarked) {
   const std::vector<Candidate> grid = BuildCandidates(CandidateLists{}, FilterSettings{});
-  ASSERT_EQ(grid.size(), 96u);
+  // Every mode with a method of its own x 4 minimum counts x 4 significances
+  // x 2 HTML settings: 128, or 96 on Windows, where mode 3 is mode 2.
+  ASSERT_EQ(grid.size(), DistinctCalculationModes().size() * 32);
   int marked = 0;
   for (const Candidate& candidate : grid) {
     if (!candidate.current) continue;
@@ -18,6 +20,18 @@ TEST(Candidates, TheDefaultGridHoldsTheDefaultSettingsOnceAndMarked) {
     EXPECT_EQ(candidate.processHtml, DefaultProcessHtml);
   }
   EXPECT_EQ(marked, 1);
+}
+
+TEST(Candidates, TheDefaultGridTriesEveryMethodOnce) {
+  const std::vector<Candidate> grid = BuildCandidates(CandidateLists{}, FilterSettings{});
+  std::vector<int32_t> modes;
+  for (const Candidate& candidate : grid) {
+    if (candidate.minimumTokenCount == 1 && candidate.purgeSignificance == 0 &&
+        candidate.processHtml == 0) {
+      modes.push_back(candidate.calculationMode);
+    }
+  }
+  EXPECT_EQ(modes, DistinctCalculationModes());
 }
 
 TEST(Candidates, CurrentSettingsOutsideTheGridAreAddedAndRepeatsDropped) {

@@ -185,14 +185,23 @@ class FoldWorker {
           evidence[t] = {message.tokens[t].hamCount, kept, kept ? entry->hamCount : 0,
                          kept ? entry->spamCount : 0};
         }
-        ProbabilityList probabilities;
-        ScoreResult built;
-        BuildProbabilityList(evidence.data(), message.tokenCount, dictionary.hamMessages,
-                             dictionary.spamMessages, probabilities, built);
+        // One list for the methods that share it, one for chi-square's
+        // smoothed probabilities, each built when a candidate first needs it.
+        ProbabilityList lists[2];
+        ScoreResult built[2];
+        bool listBuilt[2] = {false, false};
         for (const size_t candidate : group) {
-          ProbabilityList list = probabilities;
-          ScoreResult result = built;
-          CombineProbabilities(list, MethodOfMode(candidates_[candidate].calculationMode), result);
+          const CombinationMethod method = MethodOfMode(candidates_[candidate].calculationMode);
+          const size_t kind = method == CombinationMethod::ChiSquare ? 1 : 0;
+          if (!listBuilt[kind]) {
+            BuildProbabilityListFor(method, evidence.data(), message.tokenCount,
+                                    dictionary.hamMessages, dictionary.spamMessages, lists[kind],
+                                    built[kind]);
+            listBuilt[kind] = true;
+          }
+          ProbabilityList list = lists[kind];
+          ScoreResult result = built[kind];
+          CombineProbabilities(list, method, result);
           std::vector<double>& percentages =
               isSpam ? scores[candidate].spam : scores[candidate].ham;
           percentages[position] = SpamPercentage(result.score);

@@ -74,8 +74,12 @@ void WriteMail(const fs::path& spam, const fs::path& ham) {
   }
 }
 
+// Mode 3 is listed on every platform: where it is chi-square its list of
+// smoothed probabilities must match the commands too, and on Windows it must
+// score as mode 2.
 std::vector<Candidate> SomeCandidates() {
   CandidateLists lists;
+  lists.calculationModes = {0, 1, 2, 3};
   lists.minimumTokenCounts = {1, 3};
   lists.purgeSignificances = {0, 0.05};
   return BuildCandidates(lists, FilterSettings{});

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "classifier/calculation_modes.h"
 #include "platform/output_sink.h"
 
 namespace brenwick {
@@ -109,9 +110,11 @@ std::string ParseTuneOptions(int argc, char** argv, TuneOptions& options) {
     } else if (option == "--modes") {
       if (!ParseList(value, options.lists.calculationModes,
                      [](const std::string& item, int32_t& v) {
-                       return ParseInteger(item, 0, MaxCalculationMode, v);
+                       return ParseInteger(item, 0, HighestCalculationMode(), v);
                      })) {
-        return Problem(option, value, "calculation modes 0, 1 or 2, separated by commas");
+        return Problem(option, value,
+                       "calculation modes 0, 1, 2 or 3 (0, 1 or 2 on Windows), separated by "
+                       "commas");
       }
     } else if (option == "--min-counts") {
       if (!ParseList(value, options.lists.minimumTokenCounts,
@@ -150,7 +153,7 @@ void PrintTuneUsage(OutputSink& out) {
       "  -j N                  threads (default: one per core)\n"
       "  --max-ham-loss P      the share of ham you accept to lose, in percent (default 0.5)\n"
       "  --chart FILE.svg      also draws the results into an SVG page\n"
-      "  --modes LIST          calculation modes to try (default 0,1,2)\n"
+      "  --modes LIST          calculation modes to try (default 0,1,2,3; 0,1,2 on Windows)\n"
       "  --min-counts LIST     minimum token counts to try (default 1,2,3,5)\n"
       "  --significances LIST  purge significances to try (default 0,0.0005,0.005,0.05)\n"
       "  --html LIST           process HTML settings to try (default 0,1)\n"

@@ -20,7 +20,6 @@ inline constexpr int32_t MinFolds = 2;
 inline constexpr int32_t MaxFolds = 1000;
 inline constexpr int32_t MaxJobs = 256;
 inline constexpr double DefaultMaxHamLoss = 0.005;
-inline constexpr int32_t MaxCalculationMode = 2;
 inline constexpr int32_t MaxMinimumTokenCount = 1000000;
 
 struct TuneOptions {

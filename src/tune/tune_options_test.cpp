@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "classifier/calculation_modes.h"
+
 namespace brenwick {
 namespace {
 
@@ -38,7 +40,7 @@ TEST(TuneOptions, DefaultsWithoutOptions) {
   EXPECT_EQ(options.folds, DefaultFolds);
   EXPECT_EQ(options.jobs, 0);
   EXPECT_DOUBLE_EQ(options.maxHamLoss, DefaultMaxHamLoss);
-  EXPECT_EQ(options.lists.calculationModes.size(), 3u);
+  EXPECT_EQ(options.lists.calculationModes, DistinctCalculationModes());
   EXPECT_FALSE(options.help);
 }
 
@@ -59,8 +61,12 @@ TEST(TuneOptions, WhatIsWrongIsSaid) {
        "invalid value \"101\" for --max-ham-loss: a percentage from 0 to 100"},
       {{"--max-ham-loss=1e-3", "spam", "ham"},
        "invalid value \"1e-3\" for --max-ham-loss: a percentage from 0 to 100"},
-      {{"--modes", "0,3", "spam", "ham"},
-       "invalid value \"0,3\" for --modes: calculation modes 0, 1 or 2, separated by commas"},
+      {{"--modes", "0,4", "spam", "ham"},
+       "invalid value \"0,4\" for --modes: calculation modes 0, 1, 2 or 3 (0, 1 or 2 on "
+       "Windows), separated by commas"},
+      {{"--modes", "-1", "spam", "ham"},
+       "invalid value \"-1\" for --modes: calculation modes 0, 1, 2 or 3 (0, 1 or 2 on "
+       "Windows), separated by commas"},
       {{"--min-counts", "1,,2", "spam", "ham"},
        "invalid value \"1,,2\" for --min-counts: token counts from 0 to 1000000, separated by "
        "commas"},
@@ -73,6 +79,19 @@ TEST(TuneOptions, WhatIsWrongIsSaid) {
   for (const auto& c : cases) {
     TuneOptions options;
     EXPECT_EQ(Parse(c.arguments, options), c.problem);
+  }
+}
+
+// Mode 3 can be asked for only where it has a method of its own.
+TEST(TuneOptions, ModeThreeWhereItIsChiSquare) {
+  TuneOptions options;
+  if (HighestCalculationMode() == 3) {
+    EXPECT_EQ(Parse({"--modes", "3,0", "spam", "ham"}, options), "");
+    EXPECT_EQ(options.lists.calculationModes, (std::vector<int32_t>{3, 0}));
+  } else {
+    EXPECT_EQ(Parse({"--modes", "3,0", "spam", "ham"}, options),
+              "invalid value \"3,0\" for --modes: calculation modes 0, 1, 2 or 3 (0, 1 or 2 on "
+              "Windows), separated by commas");
   }
 }
 
