@@ -1,6 +1,8 @@
 #include "filter/milter_service.h"
 
 #include <cinttypes>
+#include <mutex>
+#include <utility>
 
 #include "dictionary/token_dictionary.h"
 #include "filter/filter_dictionary.h"
@@ -58,8 +60,13 @@ std::string MilterService::Load() {
   auto model = std::make_shared<ScoringModel>();
   model->dictionary = std::move(load.dictionary);
   model->settings = settings;
-  // Messages scoring with the old model keep it until they are done.
-  model_.store(std::move(model));
+  // Messages scoring with the old model keep it until they are done; if
+  // none does, it goes here, outside the lock.
+  std::shared_ptr<const ScoringModel> replaced = std::move(model);
+  {
+    const std::lock_guard<std::mutex> lock(modelMutex_);
+    model_.swap(replaced);
+  }
   return {};
 }
 

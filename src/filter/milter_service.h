@@ -6,9 +6,9 @@
 // else of the milter is process-wide.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +61,10 @@ class MilterService {
 
   // The model in use, shared: a message scored with it keeps it alive
   // though a reload puts another in its place.
-  std::shared_ptr<const ScoringModel> Current() const { return model_.load(); }
+  std::shared_ptr<const ScoringModel> Current() const {
+    const std::lock_guard<std::mutex> lock(modelMutex_);
+    return model_;
+  }
 
   // Takes the requests left in the registry, each flag set back to 0 first:
   // a reload (also when signalled, SIGUSR1) loads a new model beside the one
@@ -86,7 +89,11 @@ class MilterService {
   Registry& registry_;
   FileSystem& files_;
   OutputSink& log_;
-  std::atomic<std::shared_ptr<const ScoringModel>> model_;
+  // Guarded by modelMutex_, held only to copy or replace the pointer (a
+  // mutex rather than std::atomic<std::shared_ptr>, whose lock bit
+  // ThreadSanitizer cannot see through).
+  mutable std::mutex modelMutex_;
+  std::shared_ptr<const ScoringModel> model_;
   // The last reason a flag could not be set back to 0, per flag.
   std::string reloadClearFailure_;
   std::string saveClearFailure_;
