@@ -43,24 +43,25 @@ int main(int argc, char** argv) {
     std::fputs("usage: floor_milter unix:PATH\n", stderr);
     return 2;
   }
-  // Designated in the structure's order; the steps without a callback are
-  // negotiated away.
-  smfiDesc description{.xxfi_name = const_cast<char*>("floor-milter"),
-                       .xxfi_version = SMFI_VERSION,
-                       .xxfi_flags = SMFIF_ADDHDRS | SMFIF_CHGHDRS,
-                       .xxfi_connect = nullptr,
-                       .xxfi_helo = nullptr,
-                       .xxfi_envfrom = EnvelopeFrom,
-                       .xxfi_envrcpt = nullptr,
-                       .xxfi_header = Header,
-                       .xxfi_eoh = EndOfHeaders,
-                       .xxfi_body = Body,
-                       .xxfi_eom = EndOfMessage,
-                       .xxfi_abort = Abort,
-                       .xxfi_close = Close,
-                       .xxfi_unknown = nullptr,
-                       .xxfi_data = nullptr,
-                       .xxfi_negotiate = Negotiate};
+  // In the structure's order: name, version, flags; connect, HELO, sender,
+  // recipient, header, end of headers, body, end of message, abort, close,
+  // unknown, DATA, negotiate. The steps without a callback are negotiated away.
+  smfiDesc description{const_cast<char*>("floor-milter"),
+                       SMFI_VERSION,
+                       SMFIF_ADDHDRS | SMFIF_CHGHDRS,
+                       nullptr,
+                       nullptr,
+                       EnvelopeFrom,
+                       nullptr,
+                       Header,
+                       EndOfHeaders,
+                       Body,
+                       EndOfMessage,
+                       Abort,
+                       Close,
+                       nullptr,
+                       nullptr,
+                       Negotiate};
   if (smfi_register(description) != MI_SUCCESS || smfi_setconn(argv[1]) != MI_SUCCESS ||
       smfi_opensocket(true) != MI_SUCCESS) {
     std::fprintf(stderr, "floor_milter: cannot serve on %s\n", argv[1]);
