@@ -163,21 +163,24 @@ bool CollectMessages(const std::string& path, std::vector<Message>& messages) {
   return true;
 }
 
-int Connect(const std::string& spec, int timeoutSeconds) {
+int Connect(const std::string& socketAddress, int timeoutSeconds) {
   int fd = -1;
-  if (spec.starts_with("unix:") || spec.starts_with("local:") || spec.starts_with("/")) {
-    const std::string path = spec.starts_with("/") ? spec : spec.substr(spec.find(':') + 1);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (socketAddress.starts_with("unix:") || socketAddress.starts_with("local:") ||
+      socketAddress.starts_with("/")) {
+    const std::string path = socketAddress.starts_with("/")
+                                 ? socketAddress
+                                 : socketAddress.substr(socketAddress.find(':') + 1);
+    sockaddr_un unixAddress{};
+    unixAddress.sun_family = AF_UNIX;
+    if (path.size() >= sizeof unixAddress.sun_path) return -1;
+    std::memcpy(unixAddress.sun_path, path.c_str(), path.size() + 1);
     fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&unixAddress), sizeof unixAddress) != 0) {
       if (fd >= 0) close(fd);
       return -1;
     }
-  } else if (spec.starts_with("inet:") || spec.starts_with("inet6:")) {
-    const std::string rest = spec.substr(spec.find(':') + 1);
+  } else if (socketAddress.starts_with("inet:") || socketAddress.starts_with("inet6:")) {
+    const std::string rest = socketAddress.substr(socketAddress.find(':') + 1);
     const size_t at = rest.find('@');
     const std::string port = rest.substr(0, at);
     const std::string host = at == std::string::npos ? "127.0.0.1" : rest.substr(at + 1);

@@ -19,30 +19,31 @@ namespace {
 // Connections the kernel queues before libmilter accepts them.
 constexpr int Backlog = 64;
 
-std::string Failure(const std::string& spec, const char* what, int error) {
-  return "socket " + spec + ": " + what + " (" + std::strerror(error) + ")";
+std::string Failure(const std::string& socketAddress, const char* what, int error) {
+  return "socket " + socketAddress + ": " + what + " (" + std::strerror(error) + ")";
 }
 
-ListeningSocket OpenUnix(const std::string& spec, const std::string& path, uid_t owner,
+ListeningSocket OpenUnix(const std::string& socketAddress, const std::string& path, uid_t owner,
                          gid_t group) {
   ListeningSocket result;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path) {
-    result.failure = "socket " + spec + ": the path is empty or too long";
+    result.failure = "socket " + socketAddress + ": the path is empty or too long";
     return result;
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    result.failure = Failure(spec, "cannot make a socket", errno);
+    result.failure = Failure(socketAddress, "cannot make a socket", errno);
     return result;
   }
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0) {
     if (!S_ISSOCK(status.st_mode)) {
       close(fd);
-      result.failure = "socket " + spec + ": the path is taken by something that is no socket";
+      result.failure =
+          "socket " + socketAddress + ": the path is taken by something that is no socket";
       return result;
     }
     // A socket that answers is served by a running milter; one that does
@@ -53,7 +54,7 @@ ListeningSocket OpenUnix(const std::string& spec, const std::string& path, uid_t
     if (probe >= 0) close(probe);
     if (answers) {
       close(fd);
-      result.failure = "socket " + spec + ": in use by another program";
+      result.failure = "socket " + socketAddress + ": in use by another program";
       return result;
     }
     unlink(path.c_str());
@@ -61,7 +62,7 @@ ListeningSocket OpenUnix(const std::string& spec, const std::string& path, uid_t
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     const int error = errno;
     close(fd);
-    result.failure = Failure(spec, "cannot bind", error);
+    result.failure = Failure(socketAddress, "cannot bind", error);
     return result;
   }
   if (chmod(path.c_str(), 0660) != 0 ||
@@ -70,7 +71,7 @@ ListeningSocket OpenUnix(const std::string& spec, const std::string& path, uid_t
     const int error = errno;
     close(fd);
     unlink(path.c_str());
-    result.failure = Failure(spec, "cannot set it up", error);
+    result.failure = Failure(socketAddress, "cannot set it up", error);
     return result;
   }
   result.fd = fd;
@@ -78,13 +79,13 @@ ListeningSocket OpenUnix(const std::string& spec, const std::string& path, uid_t
   return result;
 }
 
-ListeningSocket OpenInet(const std::string& spec, std::string_view rest, int family) {
+ListeningSocket OpenInet(const std::string& socketAddress, std::string_view rest, int family) {
   ListeningSocket result;
   const size_t at = rest.find('@');
   const std::string port(rest.substr(0, at));
   const std::string host = at == std::string_view::npos ? "" : std::string(rest.substr(at + 1));
   if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) {
-    result.failure = "socket " + spec + ": the port is no number";
+    result.failure = "socket " + socketAddress + ": the port is no number";
     return result;
   }
   addrinfo hints{};
@@ -95,7 +96,7 @@ ListeningSocket OpenInet(const std::string& spec, std::string_view rest, int fam
   const int lookup =
       getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found);
   if (lookup != 0) {
-    result.failure = "socket " + spec + ": cannot resolve (" + gai_strerror(lookup) + ")";
+    result.failure = "socket " + socketAddress + ": cannot resolve (" + gai_strerror(lookup) + ")";
     return result;
   }
   const int fd = socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
@@ -119,8 +120,8 @@ ListeningSocket OpenInet(const std::string& spec, std::string_view rest, int fam
   freeaddrinfo(found);
   if (!ready) {
     if (fd >= 0) close(fd);
-    result.failure = error == EADDRINUSE ? "socket " + spec + ": in use by another program"
-                                         : Failure(spec, step, error);
+    result.failure = error == EADDRINUSE ? "socket " + socketAddress + ": in use by another program"
+                                         : Failure(socketAddress, step, error);
     return result;
   }
   result.fd = fd;
@@ -129,21 +130,24 @@ ListeningSocket OpenInet(const std::string& spec, std::string_view rest, int fam
 
 }  // namespace
 
-ListeningSocket OpenListeningSocket(const std::string& spec, uid_t owner, gid_t group) {
-  const std::string_view text = spec;
+ListeningSocket OpenListeningSocket(const std::string& socketAddress, uid_t owner, gid_t group) {
+  const std::string_view text = socketAddress;
   const size_t colon = text.find(':');
   const std::string_view kind = colon == std::string_view::npos ? "" : text.substr(0, colon);
   const std::string_view rest = colon == std::string_view::npos ? text : text.substr(colon + 1);
-  if (kind.empty() && text.starts_with("/")) return OpenUnix(spec, spec, owner, group);
-  if (kind == "unix" || kind == "local") return OpenUnix(spec, std::string(rest), owner, group);
-  if (kind == "inet") return OpenInet(spec, rest, AF_INET);
-  if (kind == "inet6") return OpenInet(spec, rest, AF_INET6);
+  if (kind.empty() && text.starts_with("/"))
+    return OpenUnix(socketAddress, socketAddress, owner, group);
+  if (kind == "unix" || kind == "local")
+    return OpenUnix(socketAddress, std::string(rest), owner, group);
+  if (kind == "inet") return OpenInet(socketAddress, rest, AF_INET);
+  if (kind == "inet6") return OpenInet(socketAddress, rest, AF_INET6);
   ListeningSocket result;
   if (kind == "fd" && !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos) {
     result.fd = std::atoi(std::string(rest).c_str());
     return result;
   }
-  result.failure = "socket " + spec + ": not unix:PATH, inet:PORT@HOST, inet6:PORT@HOST or fd:N";
+  result.failure =
+      "socket " + socketAddress + ": not unix:PATH, inet:PORT@HOST, inet6:PORT@HOST or fd:N";
   return result;
 }
 

@@ -22,13 +22,13 @@ struct ListeningSocket {
   std::string failure;
 };
 
-// Opens the socket that spec names in libmilter's forms: unix:PATH,
+// Opens the socket that socketAddress names in libmilter's forms: unix:PATH,
 // local:PATH or a bare /PATH; inet:PORT[@HOST] and inet6:PORT[@HOST] (HOST a
 // name or an address; without it every address). "fd:N" is taken as open.
 // A unix socket file left by a milter that is gone is replaced; its mode is
 // 0660 and, when owner is not -1, it is given to owner and group (the user
 // the milter becomes), so that the transfer agent's group can connect.
-ListeningSocket OpenListeningSocket(const std::string& spec, uid_t owner, gid_t group);
+ListeningSocket OpenListeningSocket(const std::string& socketAddress, uid_t owner, gid_t group);
 
 // The address to give libmilter for an open socket: "fd:N".
 std::string LibmilterAddress(const ListeningSocket& socket);
