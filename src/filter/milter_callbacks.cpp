@@ -29,9 +29,10 @@ constexpr std::array<std::string_view, 3> VerdictHeaderNames = {
 // What the milter keeps of one connection, from its first callback to
 // xxfi_close. libmilter may run a connection's callbacks on different
 // threads, but never two at once: a session is used by one thread at a time.
-// Its memory: the current message's bytes (once, see MessageBytes), given
-// back at the message's end or abort; the scoring scratch (about 30 KB,
-// made at the first end of message and kept for the next ones).
+// Its memory: the current message's bytes (once, see MessageBytes), of which
+// at most MessageBytes::RetainedCapacity stays mapped after the message's end
+// or abort; the scoring scratch (about 30 KB, made at the first end of
+// message and kept for the next ones).
 struct Session {
   MessageBytes bytes;
   // How many fields of each of our names the message holds so far: field

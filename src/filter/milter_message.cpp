@@ -12,13 +12,17 @@ constexpr size_t InitialCapacity = size_t{64} * 1024;
 
 }  // namespace
 
-MessageBytes::~MessageBytes() { Clear(); }
+MessageBytes::~MessageBytes() {
+  if (data_ != nullptr) munmap(data_, capacity_);
+}
 
 void MessageBytes::Clear() {
-  if (data_ != nullptr) munmap(data_, capacity_);
-  data_ = nullptr;
+  if (capacity_ > RetainedCapacity) {
+    munmap(data_, capacity_);
+    data_ = nullptr;
+    capacity_ = 0;
+  }
   size_ = 0;
-  capacity_ = 0;
   incomplete_ = false;
   headersEnded_ = false;
 }

@@ -15,6 +15,12 @@ namespace brenwick {
 // buffer grows. Pages past the bytes written are never touched, so the
 // memory in use is the message's size rounded up to a page.
 //
+// Between messages the mapping is kept while it is at most
+// RetainedCapacity: mapping and unmapping it for every message took the
+// process's memory-map lock and flushed every core's TLB each time, the
+// largest cost of a loaded milter after libmilter's own. A larger mapping
+// (a large message) is given back when the message ends.
+//
 // Not thread-safe; one per connection, used by whichever libmilter thread
 // serves the connection's current callback.
 class MessageBytes {
@@ -41,8 +47,14 @@ class MessageBytes {
   // held are then not the whole message and must not be scored.
   bool Incomplete() const { return incomplete_; }
   bool HeadersEnded() const { return headersEnded_; }
-  // Forgets the message and gives its memory back.
+  // Forgets the message; gives its memory back when it is more than
+  // RetainedCapacity, else keeps it for the next message.
   void Clear();
+
+  // The most a connection keeps mapped between messages: most mail fits.
+  static constexpr size_t RetainedCapacity = size_t{256} * 1024;
+  // The memory mapped now (0 when none).
+  size_t Capacity() const { return capacity_; }
 
  private:
   void Append(std::string_view bytes);

@@ -70,5 +70,26 @@ TEST(MessageBytes, GrowsWithoutLosingBytes) {
   EXPECT_FALSE(bytes.Incomplete());
 }
 
+// A connection keeps a small mapping for its next message, and gives a large
+// message's memory back when it ends.
+TEST(MessageBytes, KeepsOnlyASmallMappingBetweenMessages) {
+  MessageBytes bytes;
+  bytes.AppendBody("a small message");
+  const size_t small = bytes.Capacity();
+  ASSERT_GT(small, 0u);
+  bytes.Clear();
+  EXPECT_EQ(bytes.Capacity(), small);
+  bytes.AppendBody("the next one");
+  EXPECT_EQ(bytes.View(), "the next one");
+
+  bytes.AppendBody(std::string(MessageBytes::RetainedCapacity, 'x'));
+  EXPECT_GT(bytes.Capacity(), MessageBytes::RetainedCapacity);
+  bytes.Clear();
+  EXPECT_EQ(bytes.Capacity(), 0u);
+  EXPECT_EQ(bytes.View(), "");
+  bytes.AppendBody("after the large one");
+  EXPECT_EQ(bytes.View(), "after the large one");
+}
+
 }  // namespace
 }  // namespace brenwick
