@@ -10,6 +10,9 @@
 // one path a line). Without -t or -n every message is sent once. A message
 // counts as marked when the final reply to its end is accept or continue and
 // an add-header action of NAME (default X-Brenwick-Score) came with it.
+// SIGTERM ends the run early: each connection finishes its message and
+// the figures are those of the messages sent until then (a script ends a
+// run with it when its own events are over, e.g. reloads under load).
 // Prints the figures, then one line "RESULT key=value ..." for scripts.
 // Exit status: 0 when every message was marked and no connection failed,
 // 1 otherwise, 2 for a wrong command line.
@@ -17,6 +20,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -356,10 +361,13 @@ struct Tally {
   long errors = 0;
 };
 
+// Set once SIGTERM has arrived (see WaitForTermination).
+std::atomic<bool> terminated{false};
+
 void Serve(const Options& options, const std::vector<Message>& messages, std::atomic<long>& next,
            Clock::time_point deadline, Tally& tally) {
   std::unique_ptr<Connection> connection;
-  while (true) {
+  while (!terminated.load()) {
     if (options.seconds > 0 && Clock::now() >= deadline) break;
     const long number = next.fetch_add(1);
     if (options.seconds <= 0 && number >= options.count) break;
@@ -383,6 +391,15 @@ void Serve(const Options& options, const std::vector<Message>& messages, std::at
     if (!marked) ++tally.unmarked;
   }
   if (connection != nullptr) connection->Quit();
+}
+
+// SIGTERM is blocked in every thread and taken here, so that no socket call
+// of a connection is interrupted by it. The thread is woken with SIGTERM at
+// the end of a run that was not terminated.
+void WaitForTermination(const sigset_t& signals) {
+  int signal = 0;
+  sigwait(&signals, &signal);
+  terminated.store(true);
 }
 
 double Milliseconds(Clock::duration duration) {
@@ -448,6 +465,12 @@ int main(int argc, char** argv) {
   if (options.seconds <= 0 && options.count <= 0)
     options.count = static_cast<long>(messages.size());
 
+  sigset_t termination;
+  sigemptyset(&termination);
+  sigaddset(&termination, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+  std::thread waiter(WaitForTermination, std::cref(termination));
+
   std::atomic<long> next{0};
   std::vector<Tally> tallies(options.connections);
   std::vector<std::thread> threads;
@@ -460,6 +483,8 @@ int main(int argc, char** argv) {
   }
   for (std::thread& thread : threads) thread.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!terminated.load()) pthread_kill(waiter.native_handle(), SIGTERM);
+  waiter.join();
 
   Tally all;
   for (const Tally& tally : tallies) {
