@@ -20,6 +20,46 @@ constexpr int32_t MinWordLength = 4;
 constexpr ByteSet<7> TrainingSeparators({'\0', '\r', '\n', ' ', '<', '>', '\t'});
 constexpr ByteSet<6> ScoringSeparators({'\0', '\r', '\n', ' ', '<', '>'});
 
+// Where the words of a text end: its separators, found a block of 64 bytes
+// at a time, in order. Words of mail are a few bytes long, so a mask of a
+// block's separators serves several words.
+// Speed device 18 (bench/SPEED_DEVICES.md): without it -c text 1.08x, -v text 1.07x CPU.
+template <size_t N>
+class SeparatorScan {
+ public:
+  // The blocks cover the scanned characters, [0, TokenScanLimit].
+  static constexpr int32_t BlockBytes = 64;
+  static constexpr int32_t ScanEnd =
+      (TokenScanLimit + 1 + BlockBytes - 1) / BlockBytes * BlockBytes;
+  static_assert(static_cast<size_t>(ScanEnd) <= MessageTextSize,
+                "the blocks stay within the message's text buffer");
+
+  SeparatorScan(const char* text, const ByteSet<N>& separators)
+      : text_(text), separators_(separators), mask_(separators.MaskOf64(text)) {}
+
+  // The position of the first separator at or after position, or a
+  // position past TokenScanLimit when there is none up to it. Positions
+  // asked for never go back.
+  int32_t NextFrom(int32_t position) {
+    for (;;) {
+      if (position < blockStart_ + BlockBytes) {
+        const uint64_t ahead = mask_ >> (position - blockStart_);
+        if (ahead != 0) return position + __builtin_ctzll(ahead);
+      }
+      blockStart_ += BlockBytes;
+      if (blockStart_ >= ScanEnd) return ScanEnd;
+      mask_ = separators_.MaskOf64(text_ + blockStart_);
+      if (position < blockStart_) position = blockStart_;
+    }
+  }
+
+ private:
+  const char* const text_;
+  const ByteSet<N>& separators_;
+  int32_t blockStart_ = 0;
+  uint64_t mask_;
+};
+
 // The scan both tokenizers share. Returns the number of tokens handed to the list.
 //
 // It goes a word at a time: a word's first CollectLimit characters are the
@@ -29,6 +69,7 @@ template <size_t N>
 int32_t Tokenize(ParsedMessage& message, WordGrouping& grouping, const ByteSet<N>& separators) {
   TokenListIndex index(message);
   const char* const text = message.messageText;
+  SeparatorScan scan(text, separators);
   // Room for CollectLimit characters and a joining space.
   char joined[CollectLimit + 1];
   int32_t joinedLength = 0;  // 0 when no group is being joined
@@ -37,8 +78,7 @@ int32_t Tokenize(ParsedMessage& message, WordGrouping& grouping, const ByteSet<N
   for (int32_t position = 0;; ++position) {
     const int32_t start = position;
     // The word runs to the next separator within the first TokenScanLimit + 1 characters.
-    position += static_cast<int32_t>(
-        separators.FirstIn(text + position, static_cast<size_t>(TokenScanLimit + 1 - position)));
+    position = scan.NextFrom(position);
     // A word still being collected when the scan ends is lost.
     if (position > TokenScanLimit) break;
     const int32_t wordLength = position - start;
