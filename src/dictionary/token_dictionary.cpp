@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "dictionary/cleanse.h"
 #include "dictionary/dictionary_store.h"
@@ -157,7 +159,12 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token) {
   return entry != nullptr ? 1 : 0;
 }
 
-int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+namespace {
+
+// ReleaseDictionary, with the listing as composedListing holds it or, for
+// null, as the index gives it now.
+int Release(TokenDictionary& dictionary, const DictionaryContext& context,
+            const ComposedListing* composedListing) {
   OutputSink& out = context.out;
   if (context.settings.trainingMode == 1) {
     out.PrintText("Saving Dictionary...\n");
@@ -171,9 +178,56 @@ int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& cont
     entry.text = nullptr;
     entry.textLength = 0;
   }
-  IndexRelease(dictionary.indexRoot, out);
+  if (composedListing != nullptr) {
+    out.PrintText(composedListing->Text());
+    IndexFree(dictionary.indexRoot);
+  } else {
+    IndexRelease(dictionary.indexRoot, out);
+  }
   out.PrintText("Dictionary Released.\n");
   return 1;
+}
+
+}  // namespace
+
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context) {
+  return Release(dictionary, context, nullptr);
+}
+
+ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary) {
+  // Kept whole in large memory, taken at its exact size: a listing runs to
+  // megabytes, which faulted in as the output grew would cost more than
+  // composing it. Its pieces are copied in whole, not byte by byte as a
+  // vector with its own allocator would.
+  // Speed device 23 (bench/SPEED_DEVICES.md): byte by byte, 5.6M more instructions on -c text.
+  class ListingSink final : public OutputSink {
+   public:
+    ListingSink(ComposedListing& listing, size_t capacity)
+        : listing_(listing), capacity_(capacity) {}
+    void PrintText(std::string_view text) override {
+      // The size is exact; should it ever fall short, composing gives up
+      // rather than run past the end, and the release lists the index.
+      if (text.size() > capacity_ - listing_.size) {
+        throw std::length_error("release listing longer than measured");
+      }
+      std::memcpy(listing_.bytes.get() + listing_.size, text.data(), text.size());
+      listing_.size += text.size();
+    }
+
+   private:
+    ComposedListing& listing_;
+    const size_t capacity_;
+  };
+  const size_t bytes = IndexListingBytes(dictionary.indexRoot);
+  ComposedListing listing{MakeLargeBytes(bytes), 0};
+  ListingSink sink(listing, bytes);
+  IndexListing(dictionary.indexRoot, sink);
+  return listing;
+}
+
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context,
+                      const ComposedListing& composedListing) {
+  return Release(dictionary, context, &composedListing);
 }
 
 }  // namespace brenwick

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/entry_table.h"
 #include "dictionary/token_index.h"
 #include "message/tokenizer.h"
+#include "platform/large_memory.h"
 #include "platform/path.h"
 
 namespace brenwick {
@@ -97,5 +99,22 @@ int LookupToken(const TokenDictionary& dictionary, MessageToken& token);
 // 1, then frees every text and the index, listing the index's nodes. The
 // counters keep their values. Returns 1.
 int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context);
+
+// The release listing of the dictionary's index, composed before its
+// release: saving does not change the index, so the listing may be composed
+// on another thread while the dictionary is saved. Throws std::bad_alloc
+// without the memory, std::length_error should the listing not fit its
+// measure; the release can list the index itself then.
+struct ComposedListing {
+  LargeBytes bytes;
+  size_t size = 0;
+  std::string_view Text() const { return std::string_view(bytes.get(), size); }
+};
+ComposedListing ComposeReleaseListing(const TokenDictionary& dictionary);
+
+// ReleaseDictionary with the listing composed ahead by ComposeReleaseListing,
+// the index unchanged since.
+int ReleaseDictionary(TokenDictionary& dictionary, const DictionaryContext& context,
+                      const ComposedListing& composedListing);
 
 }  // namespace brenwick

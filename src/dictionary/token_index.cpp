@@ -310,6 +310,14 @@ void IndexListing(const TokenIndex& root, OutputSink& out) {
   listing.Flush();
 }
 
+size_t IndexListingBytes(const TokenIndex& root) {
+  size_t bytes = 0;
+  for (const TokenIndex::Node& node : root.nodes_) {
+    bytes += ElementPrefix.size() + (node.key != nullptr ? node.length : NullKeyText.size()) + 1;
+  }
+  return bytes;
+}
+
 void IndexFree(TokenIndex& root) { root.Clear(); }
 
 void IndexRelease(TokenIndex& root, OutputSink& out) {

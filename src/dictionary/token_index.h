@@ -54,6 +54,7 @@ class TokenIndex {
   friend IndexPlace IndexFindOrInsert(TokenIndex& root, std::string_view text, uint32_t hash);
   friend int32_t IndexFind(const TokenIndex& root, std::string_view text, uint32_t hash);
   friend void IndexListing(const TokenIndex& root, OutputSink& out);
+  friend size_t IndexListingBytes(const TokenIndex& root);
   friend void IndexFree(TokenIndex& root);
   friend void IndexReserve(TokenIndex& root, size_t nodes);
   friend int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStage stage);
@@ -139,6 +140,9 @@ inline int32_t IndexPrefetch(const TokenIndex& root, uint32_t hash, PrefetchStag
 // Prints "Element: %s\n" for every node in pre-order, root first: the
 // release listing. Reads the index only.
 void IndexListing(const TokenIndex& root, OutputSink& out);
+
+// The number of bytes IndexListing prints.
+size_t IndexListingBytes(const TokenIndex& root);
 
 // Frees every node and key; the root is left without a key.
 void IndexFree(TokenIndex& root);

@@ -1,5 +1,10 @@
 #include "operations/dictionary_update.h"
 
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
 #include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
 #include "operations/operation_context.h"
@@ -24,8 +29,34 @@ bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, cons
 
 void SaveAndReleaseDictionary(TokenDictionary& dictionary, const OperationContext& context) {
   const DictionaryContext forDictionary = context.ForDictionary();
-  SaveDictionary(dictionary, forDictionary);
-  ReleaseDictionary(dictionary, forDictionary);
+  if (context.readAhead == ReadAhead::Off) {
+    SaveDictionary(dictionary, forDictionary);
+    ReleaseDictionary(dictionary, forDictionary);
+    return;
+  }
+  // Speed device 21 (bench/SPEED_DEVICES.md): without it -p 200k text 1.07-1.09x wall.
+  std::optional<ComposedListing> listing;
+  {
+    std::thread composer([&] {
+      // Short of memory, or should the listing outgrow its measure, the
+      // release lists the index itself.
+      try {
+        listing = ComposeReleaseListing(dictionary);
+      } catch (const std::bad_alloc&) {
+      } catch (const std::length_error&) {
+      }
+    });
+    struct Joined {
+      std::thread& thread;
+      ~Joined() { thread.join(); }
+    } joined{composer};
+    SaveDictionary(dictionary, forDictionary);
+  }
+  if (listing) {
+    ReleaseDictionary(dictionary, forDictionary, *listing);
+  } else {
+    ReleaseDictionary(dictionary, forDictionary);
+  }
 }
 
 }  // namespace brenwick

@@ -18,6 +18,9 @@ bool OpenDictionaryForUpdate(TokenDictionary& dictionary, const char* path, cons
                              const OperationContext& context);
 
 // Saves the dictionary, then releases it (SaveDictionary, ReleaseDictionary).
+// Where messages are read ahead there is a second core: it composes the
+// release listing while the save writes, as neither changes the dictionary,
+// and the listing is printed after the save's lines, as ever.
 void SaveAndReleaseDictionary(TokenDictionary& dictionary, const OperationContext& context);
 
 }  // namespace brenwick

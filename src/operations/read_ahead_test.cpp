@@ -128,7 +128,8 @@ TEST(ReadAhead, CreateMergeAndVerifyGiveTheSameBytesWithAndWithoutIt) {
     run->dictionary = std::make_unique<TokenDictionary>();
     OpenDictionary(*run->dictionary, "d.txt", run->store, run->out);
     VerifyFolder(*run->dictionary, mail.Spam().c_str(), run->Context());
-    // A save that fails says so before the release listing.
+    // A save that fails says so before the release listing, which a second
+    // core composes while the save runs.
     run->dictionary = std::make_unique<TokenDictionary>();
     run->store.FailSaves(true);
     PruneDictionary(*run->dictionary, "d.txt", run->Context());
