@@ -198,13 +198,32 @@ sfsistat EndOfMessage(SMFICTX* context) {
   return answer;
 }
 
+// libmilter calls this when the agent aborts a message and when a
+// connection breaks in the middle of one (a packet it cannot frame, the
+// peer gone), and logs neither. Only a message whose header or body had
+// begun is logged: an agent aborts a message without any routinely, when
+// it refuses every recipient.
 sfsistat Abort(SMFICTX* context) {
-  if (auto* session = static_cast<Session*>(smfi_getpriv(context))) session->EndMessage();
+  auto* session = static_cast<Session*>(smfi_getpriv(context));
+  if (session == nullptr) return SMFIS_CONTINUE;
+  if (!session->bytes.View().empty()) {
+    service->Log().Print(
+        "%s: message aborted or its connection broken after %zu bytes; not scored\n",
+        QueueId(context).c_str(), session->bytes.View().size());
+  }
+  session->EndMessage();
   return SMFIS_CONTINUE;
 }
 
+// Always called at a connection's end. A connection without a session never
+// negotiated: it sent something other than the milter protocol, or nothing.
 sfsistat Close(SMFICTX* context) {
-  delete static_cast<Session*>(smfi_getpriv(context));
+  auto* session = static_cast<Session*>(smfi_getpriv(context));
+  if (session == nullptr) {
+    service->Log().Print("a connection closed before negotiating the milter protocol\n");
+    return SMFIS_CONTINUE;
+  }
+  delete session;
   smfi_setpriv(context, nullptr);
   return SMFIS_CONTINUE;
 }
