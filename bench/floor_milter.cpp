@@ -18,14 +18,15 @@ sfsistat Negotiate(SMFICTX*, unsigned long actions, unsigned long steps, unsigne
   constexpr unsigned long NeededActions = SMFIF_ADDHDRS | SMFIF_CHGHDRS;
   if ((actions & NeededActions) != NeededActions) return SMFIS_REJECT;
   *actionsWanted = NeededActions;
-  *stepsWanted = steps & (SMFIP_NOCONNECT | SMFIP_NOHELO | SMFIP_NORCPT | SMFIP_NOUNKNOWN |
-                          SMFIP_NODATA | SMFIP_HDR_LEADSPC | SMFIP_NR_HDR | SMFIP_NR_BODY);
+  *stepsWanted =
+      steps & (SMFIP_NOCONNECT | SMFIP_NOHELO | SMFIP_NORCPT | SMFIP_NOUNKNOWN | SMFIP_NODATA |
+               SMFIP_HDR_LEADSPC | SMFIP_NR_HDR | SMFIP_NR_EOH | SMFIP_NR_BODY);
   return SMFIS_CONTINUE;
 }
 
 sfsistat EnvelopeFrom(SMFICTX*, char**) { return SMFIS_CONTINUE; }
 sfsistat Header(SMFICTX*, char*, char*) { return SMFIS_NOREPLY; }
-sfsistat EndOfHeaders(SMFICTX*) { return SMFIS_CONTINUE; }
+sfsistat EndOfHeaders(SMFICTX*) { return SMFIS_NOREPLY; }
 sfsistat Body(SMFICTX*, unsigned char*, size_t) { return SMFIS_NOREPLY; }
 
 sfsistat EndOfMessage(SMFICTX* context) {

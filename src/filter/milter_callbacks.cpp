@@ -42,6 +42,7 @@ struct Session {
   // What the transfer agent granted (xxfi_negotiate).
   bool leadingSpaceKept = false;
   bool noHeaderReply = false;
+  bool noEndOfHeadersReply = false;
   bool noBodyReply = false;
 
   void EndMessage() {
@@ -75,13 +76,15 @@ sfsistat Negotiate(SMFICTX* context, unsigned long actions, unsigned long steps,
       smfi_setsymlist(context, SMFIM_EOM, const_cast<char*>("{i}")) == MI_SUCCESS) {
     *actionsWanted |= SMFIF_SETSYMLIST;
   }
-  // Steps we have no callback for are skipped; replies to headers and body
-  // chunks are left out where the agent allows (a round trip each saved).
+  // Steps we have no callback for are skipped; replies to headers, to their
+  // end and to body chunks are left out where the agent allows (a round
+  // trip each saved: only the end of the message is answered).
   unsigned long wanted =
       steps & (SMFIP_NOCONNECT | SMFIP_NOHELO | SMFIP_NORCPT | SMFIP_NOUNKNOWN | SMFIP_NODATA);
-  wanted |= steps & (SMFIP_HDR_LEADSPC | SMFIP_NR_HDR | SMFIP_NR_BODY);
+  wanted |= steps & (SMFIP_HDR_LEADSPC | SMFIP_NR_HDR | SMFIP_NR_EOH | SMFIP_NR_BODY);
   session->leadingSpaceKept = (wanted & SMFIP_HDR_LEADSPC) != 0;
   session->noHeaderReply = (wanted & SMFIP_NR_HDR) != 0;
+  session->noEndOfHeadersReply = (wanted & SMFIP_NR_EOH) != 0;
   session->noBodyReply = (wanted & SMFIP_NR_BODY) != 0;
   *stepsWanted = wanted;
   return SMFIS_CONTINUE;
@@ -113,7 +116,7 @@ sfsistat EndOfHeaders(SMFICTX* context) {
   Session* session = SessionOf(context);
   if (session == nullptr) return SMFIS_TEMPFAIL;
   session->bytes.EndHeaders();
-  return SMFIS_CONTINUE;
+  return session->noEndOfHeadersReply ? SMFIS_NOREPLY : SMFIS_CONTINUE;
 }
 
 sfsistat Body(SMFICTX* context, unsigned char* chunk, size_t size) {
