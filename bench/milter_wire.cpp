@@ -2,6 +2,8 @@
 
 #include <libmilter/mfdef.h>
 
+#include <utility>
+
 namespace milter_wire {
 namespace {
 
@@ -27,6 +29,22 @@ void AppendTextPacket(std::string& out, char command, std::string_view text) {
   AppendPacket(out, command, data);
 }
 
+// prefix, then NAME NUL VALUE NUL: macros, headers and header actions.
+void AppendFieldPacket(std::string& out, char command, std::string prefix, std::string_view name,
+                       std::string_view value) {
+  AppendText(prefix, name);
+  AppendText(prefix, value);
+  AppendPacket(out, command, prefix);
+}
+
+std::string NegotiationData(uint32_t version, uint32_t actions, uint32_t steps) {
+  std::string data;
+  AppendUint32(data, version);
+  AppendUint32(data, actions);
+  AppendUint32(data, steps);
+  return data;
+}
+
 }  // namespace
 
 void AppendPacket(std::string& out, char command, std::string_view data) {
@@ -36,11 +54,7 @@ void AppendPacket(std::string& out, char command, std::string_view data) {
 }
 
 void AppendOptionNegotiation(std::string& out, uint32_t version, uint32_t actions, uint32_t steps) {
-  std::string data;
-  AppendUint32(data, version);
-  AppendUint32(data, actions);
-  AppendUint32(data, steps);
-  AppendPacket(out, SMFIC_OPTNEG, data);
+  AppendPacket(out, SMFIC_OPTNEG, NegotiationData(version, actions, steps));
 }
 
 void AppendConnect(std::string& out, std::string_view host, std::string_view address,
@@ -67,17 +81,11 @@ void AppendRecipient(std::string& out, std::string_view recipient) {
 }
 
 void AppendMacro(std::string& out, char step, std::string_view name, std::string_view value) {
-  std::string data(1, step);
-  AppendText(data, name);
-  AppendText(data, value);
-  AppendPacket(out, SMFIC_MACRO, data);
+  AppendFieldPacket(out, SMFIC_MACRO, std::string(1, step), name, value);
 }
 
 void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
-  std::string data;
-  AppendText(data, name);
-  AppendText(data, value);
-  AppendPacket(out, SMFIC_HEADER, data);
+  AppendFieldPacket(out, SMFIC_HEADER, {}, name, value);
 }
 
 void AppendEndOfHeaders(std::string& out) { AppendPacket(out, SMFIC_EOH, {}); }
@@ -100,18 +108,28 @@ void PacketReader::Feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
+Framing FramePacket(std::string_view bytes, size_t maxLength, PacketView& packet, size_t& used) {
+  used = 4;
+  if (bytes.size() < 4) return Framing::Partial;
+  const uint32_t length = ReadUint32(bytes);
+  if (length == 0 || length > maxLength) return Framing::Broken;
+  used = 4 + size_t{length};
+  if (bytes.size() < used) return Framing::Partial;
+  packet.command = bytes[4];
+  packet.data = bytes.substr(5, length - 1);
+  return Framing::Whole;
+}
+
 std::optional<Packet> PacketReader::Next() {
-  if (broken_ || buffer_.size() - start_ < 4) return std::nullopt;
-  const uint32_t length = ReadUint32(std::string_view(buffer_).substr(start_));
-  if (length == 0 || length > maxLength_) {
-    broken_ = true;
-    return std::nullopt;
-  }
-  if (buffer_.size() - start_ - 4 < length) return std::nullopt;
-  Packet packet;
-  packet.command = buffer_[start_ + 4];
-  packet.data = buffer_.substr(start_ + 5, length - 1);
-  start_ += 4 + length;
+  if (broken_) return std::nullopt;
+  PacketView view;
+  size_t used = 0;
+  const Framing framing =
+      FramePacket(std::string_view(buffer_).substr(start_), maxLength_, view, used);
+  if (framing == Framing::Broken) broken_ = true;
+  if (framing != Framing::Whole) return std::nullopt;
+  Packet packet{view.command, std::string(view.data)};
+  start_ += used;
   // Keep the buffer from growing without end over a long connection.
   if (start_ > 64 * 1024) {
     buffer_.erase(0, start_);
@@ -126,6 +144,14 @@ std::optional<Negotiated> DecodeOptionNegotiation(std::string_view data) {
   return Negotiated{ReadUint32(data), ReadUint32(data.substr(4)), ReadUint32(data.substr(8))};
 }
 
+std::optional<HeaderView> DecodeHeader(std::string_view data) {
+  const size_t nameEnd = data.find('\0');
+  if (nameEnd == std::string_view::npos) return std::nullopt;
+  const size_t valueEnd = data.find('\0', nameEnd + 1);
+  if (valueEnd == std::string_view::npos || valueEnd + 1 != data.size()) return std::nullopt;
+  return HeaderView{data.substr(0, nameEnd), data.substr(nameEnd + 1, valueEnd - nameEnd - 1)};
+}
+
 std::optional<HeaderAction> DecodeHeaderAction(char command, std::string_view data) {
   HeaderAction action;
   if (command == SMFIR_CHGHEADER || command == SMFIR_INSHEADER) {
@@ -135,14 +161,49 @@ std::optional<HeaderAction> DecodeHeaderAction(char command, std::string_view da
   } else if (command != SMFIR_ADDHEADER) {
     return std::nullopt;
   }
-  // NAME NUL VALUE NUL, nothing after.
-  const size_t nameEnd = data.find('\0');
-  if (nameEnd == std::string_view::npos) return std::nullopt;
-  const size_t valueEnd = data.find('\0', nameEnd + 1);
-  if (valueEnd == std::string_view::npos || valueEnd + 1 != data.size()) return std::nullopt;
-  action.name = data.substr(0, nameEnd);
-  action.value = data.substr(nameEnd + 1, valueEnd - nameEnd - 1);
+  const std::optional<HeaderView> field = DecodeHeader(data);
+  if (!field) return std::nullopt;
+  action.name = field->name;
+  action.value = field->value;
   return action;
+}
+
+void AppendNegotiationReply(std::string& out, const Negotiated& granted, uint32_t macroStage,
+                            std::string_view macros) {
+  std::string data = NegotiationData(granted.version, granted.actions, granted.steps);
+  if (!macros.empty()) {
+    AppendUint32(data, macroStage);
+    AppendText(data, macros);
+  }
+  AppendPacket(out, SMFIC_OPTNEG, data);
+}
+
+void AppendAddHeader(std::string& out, std::string_view name, std::string_view value) {
+  AppendFieldPacket(out, SMFIR_ADDHEADER, {}, name, value);
+}
+
+void AppendChangeHeader(std::string& out, uint32_t index, std::string_view name,
+                        std::string_view value) {
+  std::string prefix;
+  AppendUint32(prefix, index);
+  AppendFieldPacket(out, SMFIR_CHGHEADER, std::move(prefix), name, value);
+}
+
+std::optional<std::string_view> FindMacro(std::string_view data, std::string_view name) {
+  if (data.empty()) return std::nullopt;
+  data.remove_prefix(1);  // the step's command byte
+  while (!data.empty()) {
+    const size_t nameEnd = data.find('\0');
+    if (nameEnd == std::string_view::npos) return std::nullopt;
+    const size_t valueEnd = data.find('\0', nameEnd + 1);
+    if (valueEnd == std::string_view::npos) return std::nullopt;
+    const std::string_view found = data.substr(0, nameEnd);
+    const bool braced = found.size() == name.size() + 2 && found.front() == '{' &&
+                        found.back() == '}' && found.substr(1, name.size()) == name;
+    if (found == name || braced) return data.substr(nameEnd + 1, valueEnd - nameEnd - 1);
+    data.remove_prefix(valueEnd + 1);
+  }
+  return std::nullopt;
 }
 
 bool IsFinalReply(char command) {

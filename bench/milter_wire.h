@@ -2,7 +2,9 @@
 // is a 4-byte big-endian length (the command byte and its data), the command
 // byte, then the data. Encoders for what an agent sends, a reader that cuts
 // what a milter answers into packets, and decoders for the answers the load
-// generator looks at. No sockets here: the caller moves the bytes.
+// generator looks at; for the milter's side (bench's event-loop prototype),
+// decoders for what an agent sends and encoders for the answers. No sockets
+// here: the caller moves the bytes.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,20 @@ void AppendBody(std::string& out, std::string_view body);
 void AppendEndOfMessage(std::string& out);
 void AppendQuit(std::string& out);
 
+// One packet framed in place: data points into the bytes it was cut from.
+struct PacketView {
+  char command = 0;
+  std::string_view data;
+};
+
+enum class Framing { Whole, Partial, Broken };
+
+// Frames the packet at the start of bytes. Whole: packet is set and used
+// is its size on the wire (4 + length). Partial: more bytes are needed (at
+// least used of them in all, once the length is known; else 4). Broken: a
+// length of 0 or above maxLength, after which nothing can be framed.
+Framing FramePacket(std::string_view bytes, size_t maxLength, PacketView& packet, size_t& used);
+
 // Cuts a byte stream into packets. A length of 0 or above maxLength marks
 // the stream broken: nothing after it can be framed.
 class PacketReader {
@@ -77,6 +93,30 @@ struct HeaderAction {
   std::string value;
 };
 std::optional<HeaderAction> DecodeHeaderAction(char command, std::string_view data);
+
+// Milter to agent.
+// The answer to option negotiation; macros, when not empty, is the list of
+// macro names (e.g. "{i}") asked for at the step numbered macroStage
+// (libmilter's SMFIM_*), which the actions must then include SMFIF_SETSYMLIST for.
+void AppendNegotiationReply(std::string& out, const Negotiated& granted, uint32_t macroStage,
+                            std::string_view macros);
+// Header actions, value as the agent is to write it after the colon.
+void AppendAddHeader(std::string& out, std::string_view name, std::string_view value);
+// Field index (from 1) of name changed to value; an empty value deletes it.
+void AppendChangeHeader(std::string& out, uint32_t index, std::string_view name,
+                        std::string_view value);
+
+// Agent to milter, decoded. Views point into data.
+struct HeaderView {
+  std::string_view name;
+  std::string_view value;
+};
+// A header packet's data: NAME NUL VALUE NUL, nothing after.
+std::optional<HeaderView> DecodeHeader(std::string_view data);
+// The value of macro name in a macro packet's data (the step's command
+// byte, then NAME NUL VALUE NUL pairs). name is matched as sent and in
+// braces ("i" finds "i" and "{i}"). None when absent or the data is cut short.
+std::optional<std::string_view> FindMacro(std::string_view data, std::string_view name);
 
 // Whether a reply ends a step: continue, accept, reject, tempfail, discard,
 // a reply code, a connection failure or a shutdown (not an action or progress).

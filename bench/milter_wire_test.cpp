@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,119 @@ TEST(MilterWireTest, DecodesNegotiationAndHeaderActions) {
   }
   EXPECT_FALSE(DecodeHeaderAction('m', "\0\0\0"s));
   EXPECT_FALSE(DecodeHeaderAction('c', "X\0v\0"s));
+}
+
+TEST(MilterWireTest, FramesAPacketInPlaceOrSaysHowManyBytesItNeeds) {
+  struct Case {
+    std::string bytes;
+    Framing framing;
+    size_t used;
+    char command;
+    std::string data;
+  };
+  const Case cases[] = {
+      {""s, Framing::Partial, 4, 0, ""},
+      {"\0\0\0"s, Framing::Partial, 4, 0, ""},
+      {"\0\0\0\x05L"s, Framing::Partial, 9, 0, ""},
+      {"\0\0\0\x05LSub"s, Framing::Partial, 9, 0, ""},
+      {"\0\0\0\x01N"s, Framing::Whole, 5, 'N', ""},
+      {"\0\0\0\x03Lab\0\0\0\x01N"s, Framing::Whole, 7, 'L', "ab"},
+      {"\0\0\x01\0"s, Framing::Partial, 260, 0, ""},  // at the limit
+      {"\0\0\x01\x01"s, Framing::Broken, 4, 0, ""},
+      {"\0\0\0\0N"s, Framing::Broken, 4, 0, ""},
+  };
+  for (const Case& c : cases) {
+    PacketView packet;
+    size_t used = 0;
+    const std::string what = testing::PrintToString(c.bytes);
+    EXPECT_EQ(FramePacket(c.bytes, 256, packet, used), c.framing) << what;
+    if (c.framing == Framing::Broken) continue;
+    EXPECT_EQ(used, c.used) << what;
+    if (c.framing != Framing::Whole) continue;
+    EXPECT_EQ(packet.command, c.command) << what;
+    EXPECT_EQ(packet.data, c.data) << what;
+    // A view into the bytes, not a copy.
+    EXPECT_EQ(packet.data.data(), c.bytes.data() + 5) << what;
+  }
+}
+
+TEST(MilterWireTest, EncodesTheMiltersAnswersAsTheAgentDecodesThem) {
+  std::string out;
+  AppendNegotiationReply(out, {6, 0x111, 0x1c038b}, 5, "{i}");
+  AppendNegotiationReply(out, {2, 0x11, 0}, 5, "");
+  AppendAddHeader(out, "X-Brenwick-Score", " 1.000000");
+  AppendChangeHeader(out, 0x01020304, "X-Spam-Flag", "");
+  PacketReader reader;
+  reader.Feed(out);
+  auto packet = reader.Next();
+  ASSERT_TRUE(packet);
+  // As libmilter answers Postfix's offer for brenwick-milter.
+  EXPECT_EQ(packet->data, "\0\0\0\x06\0\0\x01\x11\0\x1c\x03\x8b\0\0\0\x05{i}\0"s);
+  packet = reader.Next();
+  ASSERT_TRUE(packet);
+  EXPECT_EQ(packet->data, "\0\0\0\x02\0\0\0\x11\0\0\0\0"s);
+  packet = reader.Next();
+  ASSERT_TRUE(packet);
+  const auto added = DecodeHeaderAction(packet->command, packet->data);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(packet->command, 'h');
+  EXPECT_EQ(added->name, "X-Brenwick-Score");
+  EXPECT_EQ(added->value, " 1.000000");
+  packet = reader.Next();
+  ASSERT_TRUE(packet);
+  EXPECT_EQ(packet->data, "\x01\x02\x03\x04X-Spam-Flag\0\0"s);
+  EXPECT_EQ(packet->command, 'm');
+}
+
+TEST(MilterWireTest, DecodesHeadersAndFindsMacrosAsAgentsSendThem) {
+  struct HeaderCase {
+    std::string data;
+    bool ok;
+    std::string name, value;
+  };
+  const HeaderCase headers[] = {
+      {"Subject\0 hi\0"s, true, "Subject", " hi"},
+      {"Subject\0\0"s, true, "Subject", ""},
+      {"Folded\0 a\n\tb\0"s, true, "Folded", " a\n\tb"},
+      {"\0v\0"s, true, "", "v"},
+      {"Subject\0 hi"s, false, "", ""},
+      {"Subject"s, false, "", ""},
+      {"Subject\0 hi\0more"s, false, "", ""},
+      {""s, false, "", ""},
+  };
+  for (const HeaderCase& c : headers) {
+    const auto field = DecodeHeader(c.data);
+    const std::string what = testing::PrintToString(c.data);
+    ASSERT_EQ(field.has_value(), c.ok) << what;
+    if (!field) continue;
+    EXPECT_EQ(field->name, c.name) << what;
+    EXPECT_EQ(field->value, c.value) << what;
+  }
+
+  struct MacroCase {
+    std::string data;
+    const char* name;
+    std::optional<std::string> value;
+  };
+  const MacroCase macros[] = {
+      {"Ei\0Q1\0"s, "i", "Q1"},
+      {"E{i}\0Q1\0"s, "i", "Q1"},
+      {"Ej\0x\0{i}\0Q2\0"s, "i", "Q2"},
+      {"E{i}\0\0"s, "i", ""},
+      {"E{ii}\0x\0i}\0y\0{i\0z\0"s, "i", std::nullopt},
+      {"Ej\0x\0{i}\0Q2"s, "i", std::nullopt},  // cut short
+      {"E{i}"s, "i", std::nullopt},
+      {"E"s, "i", std::nullopt},
+      {""s, "i", std::nullopt},
+  };
+  for (const MacroCase& c : macros) {
+    const auto value = FindMacro(c.data, c.name);
+    const std::string what = testing::PrintToString(c.data);
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << what;
+    if (value) {
+      EXPECT_EQ(*value, *c.value) << what;
+    }
+  }
 }
 
 TEST(MilterWireTest, FinalRepliesAreTheOnesThatEndAStep) {
