@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "filter/line_log.h"
 #include "filter/milter_options.h"
 #include "filter/milter_service.h"
 #include "filter/milter_socket.h"
@@ -62,23 +63,6 @@ constexpr size_t MaxPacketLength = size_t{1} << 20;
 constexpr size_t InitialReadBuffer = size_t{128} * 1024;
 constexpr size_t MinRead = size_t{64} * 1024;
 constexpr int EventsPerWait = 64;
-
-// Standard error, each line in one write(2), so that the loops' lines never
-// interleave (a line is far below PIPE_BUF).
-class LogSink final : public OutputSink {
- public:
-  void PrintText(std::string_view text) override {
-    std::string line = "loop_milter: ";
-    line.append(text);
-    size_t written = 0;
-    while (written < line.size()) {
-      const ssize_t n = write(STDERR_FILENO, line.data() + written, line.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      written += static_cast<size_t>(n);
-    }
-  }
-};
 
 // Scores with one model and one working record; one per loop.
 class ModelScorer final : public brenwick::MessageScorer {
@@ -350,7 +334,7 @@ void AcceptUntilSignalled(int listener, const sigset_t& signals,
 }  // namespace
 
 int main(int argc, char** argv) {
-  LogSink log;
+  brenwick::LineLog log("loop_milter");
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(Usage, stderr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "filter/line_log.h"
 #include "filter/milter_callbacks.h"
 #include "filter/milter_options.h"
 #include "filter/milter_privileges.h"
@@ -27,23 +28,6 @@ namespace {
 
 // How often the registry is read for requests.
 constexpr int RequestPollSeconds = 2;
-
-// Standard error, each text in one write(2): lines from libmilter's threads
-// and the request thread never interleave (a line is far below PIPE_BUF).
-class LogSink final : public OutputSink {
- public:
-  void PrintText(std::string_view text) override {
-    std::string line = "brenwick-milter: ";
-    line.append(text);
-    size_t written = 0;
-    while (written < line.size()) {
-      const ssize_t n = write(STDERR_FILENO, line.data() + written, line.size() - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      written += static_cast<size_t>(n);
-    }
-  }
-};
 
 // The signals the thread of requests waits for, and those libmilter's own
 // signal thread takes (an orderly stop; an abort for SIGINT): every thread
@@ -72,7 +56,7 @@ void ServeRequestsUntilStopped(MilterService& service, const std::atomic<bool>& 
 }  // namespace
 
 int RunMilter(int argc, char** argv) {
-  LogSink log;
+  LineLog log("brenwick-milter");
   MilterOptions options;
   const std::string problem = ParseMilterOptions(argc, argv, options);
   if (!problem.empty()) {
