@@ -69,8 +69,9 @@ class ModelScorer final : public brenwick::MessageScorer {
  public:
   explicit ModelScorer(const ScoringModel& model)
       : model_(model), scratch_(std::make_unique<brenwick::ParsedMessage>()) {}
-  MessageScore Score(std::string_view message) override {
-    return brenwick::ScoreMessageText(*model_.dictionary, message, model_.settings, *scratch_);
+  std::optional<MessageScore> Score(const brenwick::MessageBytes& message,
+                                    std::string& failure) override {
+    return brenwick::ScoreHeldMessage(model_, message, *scratch_, failure);
   }
   double Threshold() const override { return model_.settings.spamThreshold; }
 

@@ -63,13 +63,16 @@ void MilterSession::EndOfMessage(std::string& out) {
   const auto start = std::chrono::steady_clock::now();
   const std::string queueId = queueId_.empty() ? "NOQUEUE" : queueId_;
   bytes_.EndHeaders();  // a message the agent sent no end of headers for
-  if (bytes_.Incomplete()) {
-    log_.Print("%s: no memory to hold the message; it is deferred\n", queueId.c_str());
+  std::string failure = bytes_.Failure();
+  std::optional<MessageScore> scored;
+  if (failure.empty()) scored = scorer_.Score(bytes_, failure);
+  if (!scored) {
+    log_.Print("%s: the message is deferred: %s\n", queueId.c_str(), failure.c_str());
     EndMessage();
     AppendReply(out, SMFIR_TEMPFAIL);
     return;
   }
-  const MessageScore score = scorer_.Score(bytes_.View());
+  const MessageScore& score = *scored;
   const double threshold = scorer_.Threshold();
   // The sender's fields of our names go first, the last of each name first
   // so that the indexes of the others stay as they were; then ours.

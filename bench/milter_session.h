@@ -10,16 +10,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "filter/milter_message.h"
 #include "filter/verdict_headers.h"
+#include "operations/message_score.h"
 
 namespace brenwick {
 
 class OutputSink;
-struct MessageScore;
 
 // What a session scores with. One per loop thread, shared by that thread's
 // sessions: scoring runs to its end inside one packet's serving, so no two
@@ -27,8 +28,9 @@ struct MessageScore;
 class MessageScorer {
  public:
   virtual ~MessageScorer() = default;
-  // Scores one message's bytes, as brenwick -s scores a file holding them.
-  virtual MessageScore Score(std::string_view message) = 0;
+  // Scores one message, as brenwick -s scores a file holding its bytes;
+  // nothing when its bytes cannot be read back (failure says why).
+  virtual std::optional<MessageScore> Score(const MessageBytes& message, std::string& failure) = 0;
   // The spam percentage at or above which a message is spam.
   virtual double Threshold() const = 0;
 };

@@ -32,8 +32,8 @@ class FixedScorer final : public MessageScorer {
     score_.percentage = percentage;
     score_.percentageText = ResultFigure(percentage);
   }
-  MessageScore Score(std::string_view message) override {
-    scored.emplace_back(message);
+  std::optional<MessageScore> Score(const MessageBytes& message, std::string&) override {
+    scored.emplace_back(message.View());
     return score_;
   }
   double Threshold() const override { return 90; }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -163,7 +164,8 @@ sfsistat EndOfMessage(SMFICTX* context) {
   OutputSink& log = service->Log();
   session->bytes.EndHeaders();  // a message the agent sent no end of headers for
   if (session->bytes.Incomplete()) {
-    log.Print("%s: no memory to hold the message; it is deferred\n", queueId.c_str());
+    log.Print("%s: the message is deferred: %s\n", queueId.c_str(),
+              session->bytes.Failure().c_str());
     session->EndMessage();
     return SMFIS_TEMPFAIL;
   }
@@ -177,8 +179,15 @@ sfsistat EndOfMessage(SMFICTX* context) {
   }
   // The model in use now serves this message to its end, reload or not.
   const std::shared_ptr<const ScoringModel> model = service->Current();
-  const MessageScore score = ScoreMessageText(*model->dictionary, session->bytes.View(),
-                                              model->settings, *session->scratch);
+  std::string failure;
+  const std::optional<MessageScore> scored =
+      ScoreHeldMessage(*model, session->bytes, *session->scratch, failure);
+  if (!scored) {
+    log.Print("%s: the message is deferred: %s\n", queueId.c_str(), failure.c_str());
+    session->EndMessage();
+    return SMFIS_TEMPFAIL;
+  }
+  const MessageScore& score = *scored;
   const double threshold = model->settings.spamThreshold;
   const Verdict verdict = VerdictOf(score.percentage, threshold, service->RejectAt());
   sfsistat answer = SMFIS_ACCEPT;
@@ -209,10 +218,10 @@ sfsistat EndOfMessage(SMFICTX* context) {
 sfsistat Abort(SMFICTX* context) {
   auto* session = static_cast<Session*>(smfi_getpriv(context));
   if (session == nullptr) return SMFIS_CONTINUE;
-  if (!session->bytes.View().empty()) {
+  if (session->bytes.Size() > 0) {
     service->Log().Print(
         "%s: message aborted or its connection broken after %zu bytes; not scored\n",
-        QueueId(context).c_str(), session->bytes.View().size());
+        QueueId(context).c_str(), session->bytes.Size());
   }
   session->EndMessage();
   return SMFIS_CONTINUE;

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "test_support/scratch_folder.h"
+
 namespace brenwick {
 namespace {
+
+using testing_support::ScratchFolder;
 
 TEST(MessageBytes, HeadersAsTheFileHeldThem) {
   const struct {
@@ -53,18 +60,19 @@ TEST(MessageBytes, WholeMessageInOrder) {
   EXPECT_FALSE(bytes.HeadersEnded());
 }
 
-// Many mappings' worth, in chunks of libmilter's largest size: every byte
-// kept where it was put while the mapping moves.
+// Every mapping up to the most held in memory, in chunks of libmilter's
+// largest size: every byte kept where it was put while the mapping moves.
 TEST(MessageBytes, GrowsWithoutLosingBytes) {
   MessageBytes bytes;
   bytes.EndHeaders();
   std::string expected = "\r\n";
   std::string chunk(65535, '\0');
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; expected.size() + chunk.size() <= MessageBytes::SpillAbove; ++round) {
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 7 + round) & 0xFF);
     bytes.AppendBody(chunk);
     expected += chunk;
   }
+  ASSERT_FALSE(bytes.Spilled());
   ASSERT_EQ(bytes.View().size(), expected.size());
   EXPECT_TRUE(bytes.View() == expected);
   EXPECT_FALSE(bytes.Incomplete());
@@ -89,6 +97,81 @@ TEST(MessageBytes, KeepsOnlyASmallMappingBetweenMessages) {
   EXPECT_EQ(bytes.View(), "");
   bytes.AppendBody("after the large one");
   EXPECT_EQ(bytes.View(), "after the large one");
+}
+
+std::string ReadAll(OpenedFile& file) {
+  std::string bytes;
+  char buffer[65536];
+  for (size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
+  return bytes;
+}
+
+// Sets TMPDIR for one test, as the milter's environment would.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::string& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TemporaryFolder() {
+    if (old_) {
+      setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// A message larger than the buffer holds goes on to a temporary file and
+// reads back whole, in order; the memory it keeps stays small; the file
+// goes with the message.
+TEST(MessageBytes, ALargeMessageGoesToATemporaryFileAndReadsBackWhole) {
+  ScratchFolder folder;
+  TemporaryFolder spill(folder.Folder().string());
+  MessageBytes bytes;
+  bytes.AppendHeader("Subject", "large", false);
+  bytes.EndHeaders();
+  std::string expected = "Subject: large\r\n\r\n";
+  std::string chunk(65535, '\0');
+  for (int round = 0; expected.size() <= MessageBytes::SpillAbove + 3 * chunk.size(); ++round) {
+    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>((i * 13 + round) & 0xFF);
+    bytes.AppendBody(chunk);
+    expected += chunk;
+  }
+  ASSERT_FALSE(bytes.Incomplete()) << bytes.Failure();
+  ASSERT_TRUE(bytes.Spilled());
+  EXPECT_EQ(bytes.Size(), expected.size());
+  EXPECT_LE(bytes.Capacity(), MessageBytes::RetainedCapacity);
+  EXPECT_TRUE(ReadAll(*bytes.ReadBack()) == expected);
+  // Unnamed, or named and removed at once: nothing to see in the folder.
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Folder()));
+
+  bytes.Clear();
+  EXPECT_FALSE(bytes.Spilled());
+  bytes.AppendBody("the next message");
+  EXPECT_EQ(bytes.View(), "the next message");
+}
+
+// Without a folder to hold it, a large message is incomplete, saying why,
+// and the next message is held as usual.
+TEST(MessageBytes, ALargeMessageWithoutATemporaryFolderIsIncomplete) {
+  ScratchFolder folder;
+  const std::string missing = folder.Path("missing");
+  TemporaryFolder spill(missing);
+  MessageBytes bytes;
+  bytes.AppendBody(std::string(MessageBytes::SpillAbove, 'x'));
+  EXPECT_FALSE(bytes.Incomplete());
+  bytes.AppendBody("one byte too many");
+  ASSERT_TRUE(bytes.Incomplete());
+  EXPECT_EQ(bytes.Failure(),
+            "cannot make a temporary file in " + missing + " (No such file or directory)");
+  bytes.Clear();
+  bytes.AppendBody("small");
+  EXPECT_FALSE(bytes.Incomplete());
+  EXPECT_EQ(bytes.View(), "small");
 }
 
 }  // namespace

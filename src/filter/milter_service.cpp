@@ -1,14 +1,17 @@
 #include "filter/milter_service.h"
 
 #include <cinttypes>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include "dictionary/token_dictionary.h"
 #include "filter/filter_dictionary.h"
+#include "filter/milter_message.h"
 #include "platform/output_sink.h"
 #include "registry/registry.h"
 #include "settings/registry_access.h"
+#include "text/line_reader.h"
 
 namespace brenwick {
 
@@ -103,6 +106,21 @@ void MilterService::ServeRequests(bool signalled) {
     log_.Print("%s: the milter trains no dictionary, so it has nothing to save\n",
                SaveRequestValue);
   }
+}
+
+std::optional<MessageScore> ScoreHeldMessage(const ScoringModel& model, const MessageBytes& bytes,
+                                             ParsedMessage& scratch, std::string& failure) {
+  if (!bytes.Spilled()) {
+    return ScoreMessageText(*model.dictionary, bytes.View(), model.settings, scratch);
+  }
+  const std::unique_ptr<OpenedFile> file = bytes.ReadBack();
+  LineReader reader(*file, static_cast<int64_t>(bytes.Size()));
+  const MessageScore score = ScoreMessageLines(*model.dictionary, reader, model.settings, scratch);
+  if (reader.Failed()) {
+    failure = "cannot read its temporary file back (" + reader.Error().text + ")";
+    return std::nullopt;
+  }
+  return score;
 }
 
 }  // namespace brenwick

@@ -13,14 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "operations/message_score.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
 
 class FileSystem;
+class MessageBytes;
 class OutputSink;
 class Registry;
-struct MessageScore;
 struct ParsedMessage;
 struct TokenDictionary;
 
@@ -102,5 +103,12 @@ class MilterService {
 // A model's description for the log: "PATH: N tokens, calculation mode M,
 // threshold T%".
 std::string DescribeModel(const std::string& path, const ScoringModel& model);
+
+// Scores a message the milter holds as brenwick -s scores a file of the same
+// bytes: from memory, or from its temporary file when it was too large to
+// hold. scratch is the caller's working record. Nothing when the file could
+// not be read back; failure then says why.
+std::optional<MessageScore> ScoreHeldMessage(const ScoringModel& model, const MessageBytes& bytes,
+                                             ParsedMessage& scratch, std::string& failure);
 
 }  // namespace brenwick

@@ -68,10 +68,13 @@ MessageScore ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMess
 
 MessageScore ScoreMessageText(const TokenDictionary& dictionary, std::string_view text,
                               const FilterSettings& settings, ParsedMessage& message) {
-  {
-    LineReader reader(text);
-    ReadMessageLines(reader, message, settings.processHtml == 1);
-  }
+  LineReader reader(text);
+  return ScoreMessageLines(dictionary, reader, settings, message);
+}
+
+MessageScore ScoreMessageLines(const TokenDictionary& dictionary, LineReader& reader,
+                               const FilterSettings& settings, ParsedMessage& message) {
+  ReadMessageLines(reader, message, settings.processHtml == 1);
   // The tokenizer moves its grouping on as it goes: it works on a copy, so
   // the dictionary is left as it was and every message starts from the same
   // grouping, as one scored by brenwick -s does.

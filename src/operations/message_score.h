@@ -15,6 +15,7 @@
 
 namespace brenwick {
 
+class LineReader;
 struct FilterSettings;
 struct ParsedMessage;
 struct TokenDictionary;
@@ -56,5 +57,10 @@ MessageScore ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMess
 // caller's working record (one per thread; its contents are overwritten).
 MessageScore ScoreMessageText(const TokenDictionary& dictionary, std::string_view text,
                               const FilterSettings& settings, ParsedMessage& message);
+
+// ScoreMessageText of the message that reader reads (a file's or a text's
+// lines: both give the same score for the same bytes).
+MessageScore ScoreMessageLines(const TokenDictionary& dictionary, LineReader& reader,
+                               const FilterSettings& settings, ParsedMessage& message);
 
 }  // namespace brenwick
