@@ -3,14 +3,16 @@
 // messages per second and the latency of the end of message.
 //
 //   milter_load -p SOCKET [-c CONNECTIONS] [-t SECONDS | -n COUNT]
-//               [--timeout SECONDS] [--header NAME] PATH...
+//               [--timeout SECONDS] [--header NAME] [--latencies FILE] PATH...
 //
 // SOCKET is unix:PATH or inet:PORT@HOST (libmilter's forms). PATH is a
 // message file, a folder (its files, in name order) or @LIST (a file naming
 // one path a line). Without -t or -n every message is sent once. A message
 // counts as marked when the final reply to its end is accept or continue and
 // an add-header action of NAME (default X-Brenwick-Score) came with it.
-// SIGTERM ends the run early: each connection finishes its message and
+// --latencies writes every message's reply time (the monotonic clock, in
+// seconds) and latency to FILE, for scripts that set them beside events of
+// their own. SIGTERM ends the run early: each connection finishes its message and
 // the figures are those of the messages sent until then (a script ends a
 // run with it when its own events are over, e.g. reloads under load).
 // Prints the figures, then one line "RESULT key=value ..." for scripts.
@@ -79,6 +81,7 @@ struct Options {
   long count = 0;
   int timeout = 30;
   std::string header = "X-Brenwick-Score";
+  std::string latencyFile;  // --latencies: every message's reply time and latency
   std::vector<std::string> paths;
 };
 
@@ -357,6 +360,8 @@ class Connection {
 
 struct Tally {
   std::vector<Clock::duration> latencies;
+  // When each final reply came, in the order of latencies (--latencies only).
+  std::vector<Clock::time_point> ends;
   long unmarked = 0;
   long errors = 0;
 };
@@ -388,6 +393,7 @@ void Serve(const Options& options, const std::vector<Message>& messages, std::at
       continue;
     }
     tally.latencies.push_back(latency);
+    if (!options.latencyFile.empty()) tally.ends.push_back(Clock::now());
     if (!marked) ++tally.unmarked;
   }
   if (connection != nullptr) connection->Quit();
@@ -406,15 +412,31 @@ double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// One line a message: when its final reply came, in seconds of the monotonic
+// clock (a script's time.monotonic()), and its latency in milliseconds.
+bool WriteLatencies(const std::string& path, const std::vector<Tally>& tallies) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) return false;
+  for (const Tally& tally : tallies) {
+    for (size_t i = 0; i < tally.ends.size(); ++i) {
+      std::fprintf(out, "%.6f %.6f\n",
+                   std::chrono::duration<double>(tally.ends[i].time_since_epoch()).count(),
+                   Milliseconds(tally.latencies[i]));
+    }
+  }
+  return std::fclose(out) == 0;
+}
+
 constexpr char Usage[] =
     "usage: milter_load -p SOCKET [-c CONNECTIONS] [-t SECONDS | -n COUNT] [--timeout SECONDS]\n"
-    "                   [--header NAME] PATH...\n";
+    "                   [--header NAME] [--latencies FILE] PATH...\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool valued = argument == "-p" || argument == "-c" || argument == "-t" ||
-                        argument == "-n" || argument == "--timeout" || argument == "--header";
+                        argument == "-n" || argument == "--timeout" || argument == "--header" ||
+                        argument == "--latencies";
     if (!valued) {
       if (argument.starts_with("-")) return false;
       options.paths.push_back(argument);
@@ -429,6 +451,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.socket = value;
     else if (argument == "--header")
       options.header = value;
+    else if (argument == "--latencies")
+      options.latencyFile = value;
     else if (!numeric)
       return false;
     else if (argument == "-c")
@@ -486,6 +510,10 @@ int main(int argc, char** argv) {
   if (!terminated.load()) pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
 
+  if (!options.latencyFile.empty() && !WriteLatencies(options.latencyFile, tallies)) {
+    std::fprintf(stderr, "milter_load: cannot write %s\n", options.latencyFile.c_str());
+    return 2;
+  }
   Tally all;
   for (const Tally& tally : tallies) {
     all.latencies.insert(all.latencies.end(), tally.latencies.begin(), tally.latencies.end());

@@ -1,8 +1,10 @@
 #include "filter/milter_service.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "dictionary/token_dictionary.h"
@@ -54,6 +56,13 @@ MilterService::MilterService(std::string dictionaryPath, std::optional<double> r
       files_(files),
       log_(log) {}
 
+namespace {
+
+// How long a load waits for the messages scoring with the model it replaced.
+constexpr int ReleaseWaitMilliseconds = 1000;
+
+}  // namespace
+
 std::string MilterService::Load() {
   // Settings first: the XML loader reads its parser version from the same
   // registry, and the two are read at one moment.
@@ -63,12 +72,20 @@ std::string MilterService::Load() {
   auto model = std::make_shared<ScoringModel>();
   model->dictionary = std::move(load.dictionary);
   model->settings = settings;
-  // Messages scoring with the old model keep it until they are done; if
-  // none does, it goes here, outside the lock.
+  // Messages scoring with the old model keep it until they are done.
   std::shared_ptr<const ScoringModel> replaced = std::move(model);
   {
     const std::lock_guard<std::mutex> lock(modelMutex_);
     model_.swap(replaced);
+  }
+  // Freeing a dictionary takes milliseconds: it goes here, on the caller's
+  // thread, once the messages still scoring with it are done, not at the
+  // end of the last of them. No one can take the old model any more, so its
+  // count only falls; past the wait the last message frees it after all.
+  for (int waited = 0;
+       replaced != nullptr && replaced.use_count() > 1 && waited < ReleaseWaitMilliseconds;
+       ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return {};
 }
@@ -90,13 +107,17 @@ bool MilterService::TakeRequest(const char* flag, std::string& lastFailure) {
 }
 
 void MilterService::Reload() {
+  const auto start = std::chrono::steady_clock::now();
   const std::string failure = Load();
   if (!failure.empty()) {
     log_.Print("reload failed: %s: %s; the dictionary loaded before stays in use\n",
                dictionaryPath_.c_str(), failure.c_str());
     return;
   }
-  log_.Print("reloaded %s\n", DescribeModel(dictionaryPath_, *Current()).c_str());
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  log_.Print("reloaded %s in %lld ms\n", DescribeModel(dictionaryPath_, *Current()).c_str(),
+             static_cast<long long>(took.count()));
 }
 
 void MilterService::ServeRequests(bool signalled) {

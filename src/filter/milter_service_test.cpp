@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "dictionary/token_dictionary.h"
@@ -78,6 +79,11 @@ TEST_F(MilterServiceTest, RefusesWhatCannotServe) {
   }
 }
 
+// A reload's line with the milliseconds it took as N.
+std::string WithoutTime(const std::string& log) {
+  return std::regex_replace(log, std::regex(" in [0-9]+ ms\n"), " in N ms\n");
+}
+
 TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndClearsTheFlag) {
   ASSERT_EQ(service_.Load(), "");
   const auto before = service_.Current();
@@ -94,13 +100,15 @@ TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndClearsTheFlag) {
   EXPECT_EQ(service_.Current()->settings.spamThreshold, 60.0);
   // A message that started with the old model finishes with it.
   EXPECT_EQ(before->dictionary->slotsUsed, 3);
-  EXPECT_EQ(log_.Take(), "reloaded " + path_ + ": 5 tokens, calculation mode 2, threshold 60%\n");
+  EXPECT_EQ(WithoutTime(log_.Take()),
+            "reloaded " + path_ + ": 5 tokens, calculation mode 2, threshold 60% in N ms\n");
 
   // SIGUSR1 reloads without a flag.
   WriteBytes(path_, TextDictionary(2));
   service_.ServeRequests(true);
   EXPECT_EQ(service_.Current()->dictionary->slotsUsed, 2);
-  EXPECT_EQ(log_.Take(), "reloaded " + path_ + ": 2 tokens, calculation mode 2, threshold 60%\n");
+  EXPECT_EQ(WithoutTime(log_.Take()),
+            "reloaded " + path_ + ": 2 tokens, calculation mode 2, threshold 60% in N ms\n");
 }
 
 TEST_F(MilterServiceTest, FailedReloadKeepsTheModelInUse) {
