@@ -1,9 +1,9 @@
 // A prototype of brenwick-milter that speaks the milter protocol itself, off
 // libmilter: what the filter would reach if it left libmilter's worker pool,
-// which hands every packet to another thread (see MTA.md, "What libmilter
-// itself costs"). It scores and marks messages as brenwick-milter does
-// (milter_session.h says what it leaves out), from the same dictionary and
-// registry settings.
+// which hands every packet to another thread (the floor milter, which does
+// nothing, shows what that costs). It scores and marks messages as
+// brenwick-milter does (milter_session.h says what it leaves out), from the
+// same dictionary and registry settings.
 //
 //   loop_milter [-p SOCKET] [-j LOOPS] DICTIONARY
 //
