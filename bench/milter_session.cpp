@@ -10,16 +10,11 @@
 #include "milter_wire.h"
 #include "operations/message_score.h"
 #include "platform/output_sink.h"
-#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
 
 namespace wire = milter_wire;
-
-// In the order brenwick-milter deletes them.
-constexpr std::array<std::string_view, 3> VerdictHeaderNames = {
-    ScoreHeaderName, SpamStatusHeaderName, SpamFlagHeaderName};
 
 constexpr uint32_t NeededActions = SMFIF_ADDHDRS | SMFIF_CHGHDRS;
 // The steps brenwick-milter has no callback for, and the replies it leaves
@@ -63,9 +58,8 @@ void MilterSession::EndOfMessage(std::string& out) {
   const auto start = std::chrono::steady_clock::now();
   const std::string queueId = queueId_.empty() ? "NOQUEUE" : queueId_;
   bytes_.EndHeaders();  // a message the agent sent no end of headers for
-  std::string failure = bytes_.Failure();
-  std::optional<MessageScore> scored;
-  if (failure.empty()) scored = scorer_.Score(bytes_, failure);
+  std::string failure;
+  const std::optional<MessageScore> scored = scorer_.Score(bytes_, failure);
   if (!scored) {
     log_.Print("%s: the message is deferred: %s\n", queueId.c_str(), failure.c_str());
     EndMessage();
@@ -114,12 +108,8 @@ bool MilterSession::Serve(char command, std::string_view data, std::string& out)
       const std::optional<wire::HeaderView> field = wire::DecodeHeader(data);
       if (!field) return false;
       bytes_.AppendHeader(field->name, field->value, leadingSpaceKept_);
-      for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
-        const std::string_view ours = VerdictHeaderNames[i];
-        if (field->name.size() == ours.size() &&
-            StartsWithNoCase(field->name.data(), ours.data(), ours.size())) {
-          ++verdictHeaders_[i];
-        }
+      if (const std::optional<size_t> ours = VerdictHeaderIndex(field->name)) {
+        ++verdictHeaders_[*ours];
       }
       if (!noHeaderReply_) AppendReply(out, SMFIR_CONTINUE);
       return true;
@@ -138,9 +128,9 @@ bool MilterSession::Serve(char command, std::string_view data, std::string& out)
       EndOfMessage(out);
       return true;
     case SMFIC_ABORT:
-      if (!bytes_.View().empty()) {
+      if (bytes_.Size() > 0) {
         log_.Print("%s: message aborted after %zu bytes; not scored\n",
-                   queueId_.empty() ? "NOQUEUE" : queueId_.c_str(), bytes_.View().size());
+                   queueId_.empty() ? "NOQUEUE" : queueId_.c_str(), bytes_.Size());
       }
       EndMessage();
       return true;

@@ -29,7 +29,7 @@ class MessageScorer {
  public:
   virtual ~MessageScorer() = default;
   // Scores one message, as brenwick -s scores a file holding its bytes;
-  // nothing when its bytes cannot be read back (failure says why).
+  // nothing when it is not whole or cannot be read back (failure says why).
   virtual std::optional<MessageScore> Score(const MessageBytes& message, std::string& failure) = 0;
   // The spam percentage at or above which a message is spam.
   virtual double Threshold() const = 0;

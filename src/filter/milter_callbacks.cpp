@@ -16,16 +16,12 @@
 #include "message/parsed_message.h"
 #include "operations/message_score.h"
 #include "platform/output_sink.h"
-#include "text/text_helpers.h"
 
 namespace brenwick {
 namespace {
 
 // The service every callback serves from (see RegisterMilter).
 MilterService* service = nullptr;
-
-constexpr std::array<std::string_view, 3> VerdictHeaderNames = {
-    ScoreHeaderName, SpamStatusHeaderName, SpamFlagHeaderName};
 
 // What the milter keeps of one connection, from its first callback to
 // xxfi_close. libmilter may run a connection's callbacks on different
@@ -101,15 +97,8 @@ sfsistat EnvelopeFrom(SMFICTX* context, char**) {
 sfsistat Header(SMFICTX* context, char* name, char* value) {
   Session* session = SessionOf(context);
   if (session == nullptr) return SMFIS_TEMPFAIL;
-  const std::string_view fieldName = name;
-  session->bytes.AppendHeader(fieldName, value, session->leadingSpaceKept);
-  for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
-    const std::string_view ours = VerdictHeaderNames[i];
-    if (fieldName.size() == ours.size() &&
-        StartsWithNoCase(fieldName.data(), ours.data(), ours.size())) {
-      ++session->verdictHeaders[i];
-    }
-  }
+  session->bytes.AppendHeader(name, value, session->leadingSpaceKept);
+  if (const std::optional<size_t> ours = VerdictHeaderIndex(name)) ++session->verdictHeaders[*ours];
   return session->noHeaderReply ? SMFIS_NOREPLY : SMFIS_CONTINUE;
 }
 
@@ -163,12 +152,6 @@ sfsistat EndOfMessage(SMFICTX* context) {
   const std::string queueId = QueueId(context);
   OutputSink& log = service->Log();
   session->bytes.EndHeaders();  // a message the agent sent no end of headers for
-  if (session->bytes.Incomplete()) {
-    log.Print("%s: the message is deferred: %s\n", queueId.c_str(),
-              session->bytes.Failure().c_str());
-    session->EndMessage();
-    return SMFIS_TEMPFAIL;
-  }
   if (session->scratch == nullptr) {
     session->scratch.reset(new (std::nothrow) ParsedMessage);
     if (session->scratch == nullptr) {

@@ -109,7 +109,7 @@ bool MessageBytes::WriteToSpill(std::string_view bytes) {
     const ssize_t written = write(spill_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      Fail("cannot write its temporary file in " + SpillFolder() + " (" +
+      Fail("cannot write its temporary file in " + spillFolder_ + " (" +
            std::strerror(written < 0 ? errno : ENOSPC) + ")");
       return false;
     }
@@ -119,10 +119,10 @@ bool MessageBytes::WriteToSpill(std::string_view bytes) {
 }
 
 bool MessageBytes::Spill() {
-  const std::string folder = SpillFolder();
-  spill_ = OpenTemporaryFile(folder);
+  spillFolder_ = SpillFolder();
+  spill_ = OpenTemporaryFile(spillFolder_);
   if (spill_ < 0) {
-    Fail("cannot make a temporary file in " + folder + " (" + std::strerror(errno) + ")");
+    Fail("cannot make a temporary file in " + spillFolder_ + " (" + std::strerror(errno) + ")");
     return false;
   }
   if (!WriteToSpill(std::string_view(data_, size_))) return false;

@@ -89,7 +89,8 @@ class MessageBytes {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
-  int spill_ = -1;  // the temporary file, once the message outgrew SpillAbove
+  int spill_ = -1;           // the temporary file, once the message outgrew SpillAbove
+  std::string spillFolder_;  // where it is
   std::string failure_;
   bool headersEnded_ = false;
 };

@@ -131,6 +131,10 @@ void MilterService::ServeRequests(bool signalled) {
 
 std::optional<MessageScore> ScoreHeldMessage(const ScoringModel& model, const MessageBytes& bytes,
                                              ParsedMessage& scratch, std::string& failure) {
+  if (bytes.Incomplete()) {
+    failure = bytes.Failure();
+    return std::nullopt;
+  }
   if (!bytes.Spilled()) {
     return ScoreMessageText(*model.dictionary, bytes.View(), model.settings, scratch);
   }

@@ -106,8 +106,9 @@ std::string DescribeModel(const std::string& path, const ScoringModel& model);
 
 // Scores a message the milter holds as brenwick -s scores a file of the same
 // bytes: from memory, or from its temporary file when it was too large to
-// hold. scratch is the caller's working record. Nothing when the file could
-// not be read back; failure then says why.
+// hold. scratch is the caller's working record. Nothing when the message is
+// not whole (MessageBytes::Incomplete) or its file could not be read back;
+// failure then says why.
 std::optional<MessageScore> ScoreHeldMessage(const ScoringModel& model, const MessageBytes& bytes,
                                              ParsedMessage& scratch, std::string& failure);
 

@@ -19,10 +19,14 @@ bool EqualsNoCase(std::string_view left, std::string_view right) {
 
 }  // namespace
 
-bool IsVerdictHeaderName(std::string_view name) {
-  return EqualsNoCase(name, ScoreHeaderName) || EqualsNoCase(name, SpamStatusHeaderName) ||
-         EqualsNoCase(name, SpamFlagHeaderName);
+std::optional<size_t> VerdictHeaderIndex(std::string_view name) {
+  for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
+    if (EqualsNoCase(name, VerdictHeaderNames[i])) return i;
+  }
+  return std::nullopt;
 }
+
+bool IsVerdictHeaderName(std::string_view name) { return VerdictHeaderIndex(name).has_value(); }
 
 bool IsSpam(const MessageScore& score, double threshold) {
   // A percentage that is no number is no spam: the comparison is false.

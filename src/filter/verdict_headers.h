@@ -7,6 +7,9 @@
 // milter, which asks the transfer agent to add and delete fields.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +28,16 @@ inline constexpr std::string_view ScoreHeaderName = "X-Brenwick-Score";
 inline constexpr std::string_view SpamStatusHeaderName = "X-Spam-Status";
 inline constexpr std::string_view SpamFlagHeaderName = "X-Spam-Flag";
 
-// Whether name is one of the three names above, ASCII letters compared
-// without regard to case. The whole name must match: "X-Spam-Flagged" is
-// not ours.
+// The three, in the order the milters delete a sender's copies of them.
+inline constexpr std::array<std::string_view, 3> VerdictHeaderNames = {
+    ScoreHeaderName, SpamStatusHeaderName, SpamFlagHeaderName};
+
+// Which of VerdictHeaderNames name is, ASCII letters compared without regard
+// to case; nothing when it is none. The whole name must match:
+// "X-Spam-Flagged" is not ours.
+std::optional<size_t> VerdictHeaderIndex(std::string_view name);
+
+// Whether name is one of the three names above (VerdictHeaderIndex).
 bool IsVerdictHeaderName(std::string_view name);
 
 // Whether a message scored so is spam: its spam percentage (SP as it is

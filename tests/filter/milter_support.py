@@ -7,6 +7,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -16,6 +17,11 @@ FILTER_KEY = r"HKLM\SOFTWARE\Wow6432Node\Quillmere\Quillmere\Agents\MTA\Filters\
 HELD_OUT = ("spam-2", "easy-ham-2", "hard-ham-1")
 SAMPLE_STEP = 50
 TIMEOUT = 30  # seconds any one step may take before the test fails rather than hang
+
+
+def packet(command, data=b""):
+    """One packet of the milter protocol: its length, the command byte, the data."""
+    return struct.pack(">I", len(data) + 1) + command + data
 
 
 def skip(reason):
