@@ -1,6 +1,6 @@
 // The text dictionary reader on arbitrary bytes: nothing may crash or read
 // undefined memory, and whatever it reads must survive a save and a reload
-// unchanged (entries, counts, order and the saved bytes).
+// unchanged (reading, entries, counts, order and the saved bytes).
 //
 //   build/fuzz/fuzz/text_dictionary_fuzzer -max_len=4096 fuzz/corpus/text_dictionary
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
@@ -30,6 +31,7 @@ using brenwick::TokenDictionary;
 struct Snapshot {
   int32_t spamMessages = 0;
   int32_t hamMessages = 0;
+  brenwick::MessageReading reading = brenwick::MessageReading::Specified;
   std::vector<std::string> texts;
   std::vector<int32_t> counts;
 
@@ -37,7 +39,7 @@ struct Snapshot {
 };
 
 Snapshot Take(const TokenDictionary& dictionary) {
-  Snapshot snapshot{dictionary.spamMessages, dictionary.hamMessages, {}, {}};
+  Snapshot snapshot{dictionary.spamMessages, dictionary.hamMessages, dictionary.reading, {}, {}};
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     const brenwick::TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
     snapshot.texts.emplace_back(entry.text);

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as a dictionary file to the XML loader, then saves
 // what was loaded and loads that again: nothing may crash, leak or hang, and
-// a saved file must always load. A file without a declaration must also load
-// as the same file with a blank before it: a file of the dictionary's own
-// shape is read without the whole DOM, the other one never.
+// a saved file must always load, with the reading it was saved with. A file
+// without a declaration must also load as the same file with a blank before
+// it (counts, reading and entries): a file of the dictionary's own shape is
+// read without the whole DOM, the other one never.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
@@ -25,8 +27,9 @@ namespace {
 
 // What a load left in the dictionary.
 std::string Loaded(const brenwick::TokenDictionary& dictionary) {
-  std::string out =
-      std::to_string(dictionary.hamMessages) + " " + std::to_string(dictionary.spamMessages) + "\n";
+  std::string out = std::to_string(dictionary.hamMessages) + " " +
+                    std::to_string(dictionary.spamMessages) + " " +
+                    std::to_string(static_cast<int32_t>(dictionary.reading)) + "\n";
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     const brenwick::TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
     if (entry.inUse == 0 || entry.text == nullptr) continue;
@@ -94,9 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::strcpy(dictionary->path, output.c_str());
   if (SaveXmlDictionary(*dictionary, service, quiet) != 1) std::abort();
   const int32_t saved = dictionary->slotsUsed;
+  const MessageReading reading = dictionary->reading;
   ReleaseDictionary(*dictionary, context);
   InitDictionary(*dictionary);
-  if (LoadXmlDictionary(*dictionary, service, quiet) != 1 || dictionary->slotsUsed > saved) {
+  if (LoadXmlDictionary(*dictionary, service, quiet) != 1 || dictionary->slotsUsed > saved ||
+      dictionary->reading != reading) {
     std::abort();
   }
   ReleaseDictionary(*dictionary, context);

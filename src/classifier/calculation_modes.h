@@ -8,11 +8,21 @@
 #include <vector>
 
 #include "classifier/score_combination.h"
+#include "message/message_reading.h"
 
 namespace brenwick {
 
 // Chi-square off Windows, weighted on Windows (one source per platform).
 CombinationMethod MethodOfModeThree();
+
+// How a method's messages are read: in full for chi-square, the specified
+// way for the others.
+constexpr MessageReading ReadingOf(CombinationMethod method) {
+  return method == CombinationMethod::ChiSquare ? MessageReading::Full : MessageReading::Specified;
+}
+inline MessageReading ReadingOfMode(int32_t calculationMode) {
+  return ReadingOf(MethodOfMode(calculationMode));
+}
 
 // The highest mode with a method of its own: 3, or 2 on Windows.
 int32_t HighestCalculationMode();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "classifier/score_result.h"
 
@@ -66,29 +67,54 @@ double LogChiSquareSurvival(double statistic, int32_t halfDegrees) {
   return std::min(0.0, logScale + std::log(sum) - m);
 }
 
+double ChiSquareScoreOf(double evidence) {
+  return 0.5 + std::atan(evidence / ChiSquareEvidenceScale) / std::numbers::pi;
+}
+
+void ChiSquareSums::Add(double probability) {
+  // A NaN fails the comparison and is left out with the weak tokens.
+  if (!(std::fabs(probability - 0.5) >= ChiSquareMinimumDeviation)) return;
+  const double f = Clamped(probability);
+  logSpam_ += std::log(f);
+  logHam_ += std::log1p(-f);  // exact for f near 0, where 1 − f would round
+  ++taken_;
+}
+
+double ChiSquareSums::Evidence() const {
+  if (taken_ == 0) return 0;
+  const double logH = LogChiSquareSurvival(-2 * logSpam_, taken_);
+  const double logS = LogChiSquareSurvival(-2 * logHam_, taken_);
+  // Both infinite (a token of f exactly 0 and one of exactly 1): no side wins.
+  if (std::isinf(logH) && std::isinf(logS)) return 0;
+  return logH - logS;
+}
+
 int CombineChiSquare(ProbabilityList& list, ScoreResult& result) {
-  double logSpam = 0;  // Σ ln f
-  double logHam = 0;   // Σ ln(1 − f)
-  int32_t taken = 0;
-  for (int32_t i = 0; i < list.count; ++i) {
-    const double probability = list.entries[static_cast<size_t>(i)].probability;
-    // A NaN fails the comparison and is left out with the weak tokens.
-    if (!(std::fabs(probability - 0.5) >= ChiSquareMinimumDeviation)) continue;
-    const double f = Clamped(probability);
-    logSpam += std::log(f);
-    logHam += std::log1p(-f);  // exact for f near 0, where 1 − f would round
-    ++taken;
+  ChiSquareSums sums;
+  for (int32_t i = 0; i < list.count; ++i)
+    sums.Add(list.entries[static_cast<size_t>(i)].probability);
+  result.spamProduct = 0;
+  result.hamProduct = 0;
+  result.score = ChiSquareScoreOf(sums.Evidence());
+  return 1;
+}
+
+void CombineChiSquareEvidence(const TokenEvidence* tokens, size_t count, int32_t hamMessages,
+                              int32_t spamMessages, ScoreResult& result) {
+  ChiSquareSums sums;
+  for (size_t i = 0; i < count; ++i) {
+    const TokenEvidence& token = tokens[i];
+    if (!token.found) {
+      sums.Add(ChiSquareAssumedProbability);
+      continue;
+    }
+    NoteFrequencies(token, hamMessages, spamMessages, result);
+    result.wordsFound += token.occurrences;
+    sums.Add(SmoothedProbability(token.spamCount, token.hamCount, spamMessages, hamMessages));
   }
   result.spamProduct = 0;
   result.hamProduct = 0;
-  if (taken == 0) {
-    result.score = 0.5;
-    return 1;
-  }
-  const double h = std::exp(LogChiSquareSurvival(-2 * logSpam, taken));
-  const double s = std::exp(LogChiSquareSurvival(-2 * logHam, taken));
-  result.score = (1 + h - s) / 2;
-  return 1;
+  result.score = ChiSquareScoreOf(sums.Evidence());
 }
 
 }  // namespace brenwick

@@ -13,11 +13,25 @@
 //   H = Q(−2 Σ ln f, 2k), S = Q(−2 Σ ln(1 − f), 2k), where Q(χ², ν) is the
 //       probability that a chi-square variable of ν degrees of freedom
 //       exceeds χ²
-//   I = (1 + H − S) / 2, the score; 1/2 when no token is left.
-// Spam tokens (f near 1) make Σ ln f small, H near 1 and S near 0: I near 1;
-// ham tokens the reverse; a message with strong evidence both ways has H and
-// S both near 0 or both near 1 and ends near 1/2, where the naive product of
-// modes 0 to 2 ends at 0 or 1 by whichever side has one more token.
+//   D = ln H − ln S, the evidence: how many times likelier the tokens are
+//       as spam's than as ham's, in logarithms; 0 when no token is left;
+//   the score 1/2 + atan(D / ChiSquareEvidenceScale) / π.
+// Spam tokens (f near 1) make Σ ln f small, H near 1 and S near 0: D large,
+// the score near 1; ham tokens the reverse; a message with strong evidence
+// both ways has H and S both small and ends near 1/2, on the side of the
+// stronger, where the naive product of modes 0 to 2 ends at 0 or 1 by
+// whichever side has one more token.
+//
+// Why D and the arctangent, not Fisher's indicator (1 + H − S) / 2: with
+// hundreds of tokens, H and S reach e^−500 and beyond, and the indicator,
+// held in a double, sets dozens of different messages on exactly 0, 1/2 or 1,
+// where no threshold can part them. D is computed in logarithms and stays
+// finite and distinct; the arctangent maps it into (0, 1) with tails that
+// fall as 1/D, not e^−D, so that ChiSquarePercentageDecimals decimals of the
+// percentage part any two messages whose D differ by a hundredth up to
+// |D| = 10^4 (no message of 50,000 tokens comes near that). The score is
+// monotone in D, so the ranking, every threshold's catch and the area under
+// the curve are D's.
 #pragma once
 
 #include <cstdint>
@@ -26,18 +40,47 @@
 
 namespace brenwick {
 
-// The parameters were chosen by 5-fold cross-validation (brenwick-tune's
-// folds, every other setting at its default) on training mail alone: spam-1
-// (500) against easy-ham-1 and the odd-numbered half of hard-ham-1 (2,625) of
-// the public corpus; never on the mail the accuracy benchmark tests. Of the
-// grid s in {0.03, 0.1, 0.2, 0.45, 1, 2} x x in {0.4, 0.45, 0.5, 0.52, 0.55,
-// 0.6} x d in {0, 0.02, 0.05, 0.1, 0.15, 0.2, 0.3}, the settings within two
-// spam messages of the best sum of spam caught at 0.1% and 0.5% of ham lost
-// were about equal (the best: 80.6% + 93.8%); of those, these have the
-// largest area under the curve: 80.2%, 93.8%, 97.2% at 1%, AUC 0.9965.
-inline constexpr double ChiSquareStrength = 0.45;           // s
-inline constexpr double ChiSquareAssumedProbability = 0.6;  // x
-inline constexpr double ChiSquareMinimumDeviation = 0.15;   // d: tokens nearer 1/2 say little
+// The parameters were chosen by 5-fold cross-validation on training mail
+// alone, messages read in full (message/full/), every other setting at its
+// default: spam-1 (500) against easy-ham-1 and the odd-numbered half of
+// hard-ham-1 (2,625) of the public corpus, each folder's messages dealt into
+// the folds after a shuffle of fixed seed; never on the mail the accuracy
+// benchmark's time-ordered split tests. Of the grid s in {0.0178, 0.05, 0.1,
+// 0.2, 0.45, 1} x x in {0.4, 0.45, 0.5, 0.52, 0.55, 0.6} x d in {0, 0.1, 0.2,
+// 0.3, 0.375, 0.45}, these catch the most spam at 0.1% and 0.5% of ham lost
+// together: 92.8% and 95.8% (97.8% at 1%, AUC 0.9954). The surface is flat
+// there: a dozen settings lie within two spam messages of it. With d = 0
+// every token counts, one never seen at x: a message of words the dictionary
+// does not know leans, mildly, to ham.
+inline constexpr double ChiSquareStrength = 1.0;            // s
+inline constexpr double ChiSquareAssumedProbability = 0.4;  // x
+inline constexpr double ChiSquareMinimumDeviation = 0.0;    // d: tokens nearer 1/2 say little
+
+// The D at which the score is 3/4 (and −D 1/4): chosen so that a message
+// whose tokens are 10 times likelier as spam's than as ham's (D = ln 10)
+// scores 90%.
+inline constexpr double ChiSquareEvidenceScale = 0.75;
+// Decimals of mode 3's spam percentage wherever it is written.
+inline constexpr int ChiSquarePercentageDecimals = 10;
+
+// The score of evidence D, as above.
+double ChiSquareScoreOf(double evidence);
+
+// Fisher's sums over the tokens taken, and the evidence they give.
+class ChiSquareSums {
+ public:
+  // Takes a token of probability f unless it lies within the minimum
+  // deviation of 1/2 (or is not a number); f is taken as lying in [0, 1].
+  void Add(double probability);
+  int32_t Taken() const { return taken_; }
+  // D of the tokens taken; 0 when none was.
+  double Evidence() const;
+
+ private:
+  double logSpam_ = 0;  // Σ ln f
+  double logHam_ = 0;   // Σ ln(1 − f)
+  int32_t taken_ = 0;
+};
 
 // f(w) of a token with these counts, as above. Counts are widened to double,
 // so no sum overflows; the result lies strictly between 0 and 1.
@@ -60,9 +103,14 @@ void BuildSmoothedProbabilityList(const TokenEvidence* tokens, int32_t count, in
 // of 0 or less or halfDegrees below 1; −infinity for an infinite statistic.
 double LogChiSquareSurvival(double statistic, int32_t halfDegrees);
 
-// Fisher's combination of the list's probabilities, as above: the score is
-// I; both products are left at 0. Entries that are not a number are left
-// out; others are taken as lying in [0, 1]. Returns 1.
+// Fisher's combination of the list's probabilities, as above: the score of
+// their evidence; both products are left at 0. Returns 1.
 int CombineChiSquare(ProbabilityList& list, ScoreResult& result);
+
+// Mode 3 over any number of tokens (a message read in full): the smoothed
+// probability of each, combined as above, into the result's score, with the
+// words found and the last frequencies as BuildProbabilityList sets them.
+void CombineChiSquareEvidence(const TokenEvidence* tokens, size_t count, int32_t hamMessages,
+                              int32_t spamMessages, ScoreResult& result);
 
 }  // namespace brenwick

@@ -155,21 +155,24 @@ void CombineBothEnds(ProbabilityList& list, ScoreResult& result, int32_t perEnd,
 double TokenProbabilityOf(const TokenEvidence& token, int32_t hamMessages, int32_t spamMessages,
                           ScoreResult& result) {
   if (!token.found) return UnknownTokenProbability;
-  if (token.spamCount > 0 && token.hamCount > 0) {
-    // No division is guarded: a dictionary without messages of a class gives
-    // infinite frequencies and the result follows IEEE arithmetic.
-    const double hamFrequency =
-        static_cast<double>(token.hamCount) / static_cast<double>(hamMessages);
-    const double spamFrequency =
-        static_cast<double>(token.spamCount) / static_cast<double>(spamMessages);
-    result.lastHamFrequency = hamFrequency;
-    result.lastSpamFrequency = spamFrequency;
-    return spamFrequency / (hamFrequency + spamFrequency);
+  if (NoteFrequencies(token, hamMessages, spamMessages, result)) {
+    return result.lastSpamFrequency / (result.lastHamFrequency + result.lastSpamFrequency);
   }
   return token.spamCount > 0 ? SpamOnlyProbability : NoSpamProbability;
 }
 
 }  // namespace
+
+bool NoteFrequencies(const TokenEvidence& token, int32_t hamMessages, int32_t spamMessages,
+                     ScoreResult& result) {
+  if (!(token.found && token.spamCount > 0 && token.hamCount > 0)) return false;
+  // No division is guarded: a dictionary without messages of a class gives
+  // infinite frequencies and the result follows IEEE arithmetic.
+  result.lastHamFrequency = static_cast<double>(token.hamCount) / static_cast<double>(hamMessages);
+  result.lastSpamFrequency =
+      static_cast<double>(token.spamCount) / static_cast<double>(spamMessages);
+  return true;
+}
 
 int CompareProbability(const TokenProbability& first, const TokenProbability& second) {
   return CompareKeys(first.probability, second.probability);

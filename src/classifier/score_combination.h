@@ -50,6 +50,12 @@ inline constexpr double NeutralScore = 0.4;
 void BuildProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t hamMessages,
                           int32_t spamMessages, ProbabilityList& list, ScoreResult& result);
 
+// For a found token with both counts positive, sets the result's last
+// frequencies to its ham count over hamMessages and its spam count over
+// spamMessages and returns true; else leaves them and returns false.
+bool NoteFrequencies(const TokenEvidence& token, int32_t hamMessages, int32_t spamMessages,
+                     ScoreResult& result);
+
 // The way a calculation mode combines: 0 extremes, 1 most frequent, 3
 // chi-square where this build has it (MethodOfModeThree), anything else
 // weighted.

@@ -1,6 +1,7 @@
 #include "cli/command_run.h"
 #include "cli/commands.h"
 #include "dictionary/dictionary_store.h"
+#include "operations/dictionary_reading.h"
 #include "operations/scoring.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -12,6 +13,7 @@ void RunScoreCommand(char** argv, const CommandEnvironment& environment) {
   CommandRun run(environment);
   const OperationContext& context = run.Context();
   OpenDictionary(run.Dictionary(), argv[2], context.store, context.out);
+  WarnOfOtherReading(run.Dictionary(), context.settings, context.out);
   char result[ResultTextSize];
   ScoreMessage(run.Dictionary(), argv[3], result, sizeof result, context);
   context.out.Print("Result=%s\n", result);
@@ -28,6 +30,7 @@ void RunVerifyCommand(char** argv, const CommandEnvironment& environment) {
   // The folder's messages are read while the dictionary loads.
   WalkPlan plan = PlanVerify(argv[3], context);
   OpenDictionary(run.Dictionary(), argv[2], context.store, context.out);
+  WarnOfOtherReading(run.Dictionary(), context.settings, context.out);
   VerifyFolder(run.Dictionary(), plan, context);
   CloseDictionary(run.Dictionary(), context.ForDictionary());
 }

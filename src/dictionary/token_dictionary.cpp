@@ -57,6 +57,9 @@ int InitDictionary(TokenDictionary& dictionary) {
   dictionary.spamMessages = 0;
   dictionary.loadOverflowReported = false;
   dictionary.loadedInPart = false;
+  // What a file holds says otherwise; a new dictionary takes its reading
+  // from the command that trains it.
+  dictionary.reading = MessageReading::Specified;
   IndexInitRoot(dictionary.indexRoot);
   return 1;
 }
@@ -75,13 +78,19 @@ int ResetDictionary(TokenDictionary& dictionary) {
 
 int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
                    const DictionaryContext& context) {
+  const bool ham = dictionary.addMode == 1;
+  return AddTokenCounts(dictionary, token.Text(), token.Hash(),
+                        ham ? token.hamCount : token.spamCount, context);
+}
+
+int AddTokenCounts(TokenDictionary& dictionary, std::string_view text, uint32_t hash,
+                   int32_t occurrences, const DictionaryContext& context) {
   if (dictionary.slotsUsed + 1 >= DictionaryCapacity) {
     context.out.PrintText("*");
     CleanseDictionary(dictionary, context);
     if (dictionary.slotsUsed + 1 >= DictionaryCapacity) return 0;
   }
-  const std::string_view text = token.Text();
-  const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, text, token.Hash());
+  const IndexPlace place = IndexFindOrInsert(dictionary.indexRoot, text, hash);
   if (place.slot == nullptr) {
     ReportOutOfMemory(context.out);
     return 0;
@@ -90,21 +99,29 @@ int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
   if (*place.slot != -1) {
     TokenEntry& entry = dictionary.entries[static_cast<size_t>(*place.slot)];
     if (ham) {
-      entry.hamCount = AddSaturating(entry.hamCount, token.hamCount);
+      entry.hamCount = AddSaturating(entry.hamCount, occurrences);
     } else if (dictionary.addMode == 0) {
-      entry.spamCount = AddSaturating(entry.spamCount, token.spamCount);
+      entry.spamCount = AddSaturating(entry.spamCount, occurrences);
     }
     return 1;
   }
   TokenEntry& entry =
       dictionary.entries[static_cast<size_t>(TakeSlot(dictionary, place, text.size()))];
-  entry.hamCount = ham ? token.hamCount : 0;
-  entry.spamCount = ham ? 0 : token.spamCount;
+  entry.hamCount = ham ? occurrences : 0;
+  entry.spamCount = ham ? 0 : occurrences;
   return 1;
 }
 
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
                      const DictionaryContext& context) {
+  if (message.readInFull) {
+    const TokenCounts& tokens = message.full.tokens;
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+      const TokenCounts::Token token = tokens.At(i);
+      AddTokenCounts(dictionary, token.text, token.hash, token.occurrences, context);
+    }
+    return 1;
+  }
   TokenPrefetcher prefetcher(dictionary, message, message.tokenCount);
   for (int32_t i = 0; i < message.tokenCount; ++i) {
     prefetcher.Before(i);
@@ -148,7 +165,12 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
 }
 
 const TokenEntry* FindEntry(const TokenDictionary& dictionary, const MessageToken& token) {
-  const int32_t slot = IndexFind(dictionary.indexRoot, token.Text(), token.Hash());
+  return FindEntry(dictionary, token.Text(), token.Hash());
+}
+
+const TokenEntry* FindEntry(const TokenDictionary& dictionary, std::string_view text,
+                            uint32_t hash) {
+  const int32_t slot = IndexFind(dictionary.indexRoot, text, hash);
   return slot == -1 ? nullptr : &dictionary.entries[static_cast<size_t>(slot)];
 }
 

@@ -14,6 +14,7 @@
 #include "dictionary/dictionary_store.h"
 #include "dictionary/entry_table.h"
 #include "dictionary/token_index.h"
+#include "message/message_reading.h"
 #include "message/tokenizer.h"
 #include "platform/large_memory.h"
 #include "platform/path.h"
@@ -41,6 +42,10 @@ struct TokenDictionary {
   int32_t cleanseCount = 0;
   // Word grouping of the tokenizers that train it or score against it.
   WordGrouping grouping;
+  // The reading that trained the dictionary: which tokens it holds. Kept by
+  // the files (the text header's first field, an attribute of the XML
+  // header), so that a run reading messages the other way can say so.
+  MessageReading reading = MessageReading::Specified;
   // Set from opening the dictionary until closing it.
   bool loaded = false;
   // Also owns the texts of the entries: an entry's text is its index node's key.
@@ -72,7 +77,12 @@ int ResetDictionary(TokenDictionary& dictionary);
 int AddTokenCounts(TokenDictionary& dictionary, const MessageToken& token,
                    const DictionaryContext& context);
 
-// AddTokenCounts for every token of the message's list, in order. Returns 1.
+// AddTokenCounts of occurrences of text, whose TokenHash is hash.
+int AddTokenCounts(TokenDictionary& dictionary, std::string_view text, uint32_t hash,
+                   int32_t occurrences, const DictionaryContext& context);
+
+// AddTokenCounts for every token of the message's list, in order (of its
+// list in full when it was read in full). Returns 1.
 int AddMessageTokens(const ParsedMessage& message, TokenDictionary& dictionary,
                      const DictionaryContext& context);
 
@@ -90,6 +100,9 @@ int AddLoadedEntry(TokenDictionary& dictionary, const char* text, int32_t textLe
 // The entry of the token's text (in use or purged), or null when the index
 // has none.
 const TokenEntry* FindEntry(const TokenDictionary& dictionary, const MessageToken& token);
+// FindEntry of text, whose TokenHash is hash.
+const TokenEntry* FindEntry(const TokenDictionary& dictionary, std::string_view text,
+                            uint32_t hash);
 
 // Fills the token's counts from its entry. Returns 1 when the token is in the
 // index; 0 otherwise, with both counts 0.

@@ -10,6 +10,7 @@
 #include "dictionary/token_dictionary.h"
 #include "filter/filter_dictionary.h"
 #include "filter/milter_message.h"
+#include "operations/dictionary_reading.h"
 #include "platform/output_sink.h"
 #include "registry/registry.h"
 #include "settings/registry_access.h"
@@ -69,6 +70,11 @@ std::string MilterService::Load() {
   FilterSettings settings = ReadFilterSettings(registry_);
   FilterDictionaryLoad load = LoadFilterDictionary(dictionaryPath_.c_str(), registry_, files_);
   if (load.dictionary == nullptr) return load.failure;
+  const MessageReading reading = RunReading(settings);
+  if (ReadingDiffers(*load.dictionary, reading)) {
+    log_.Print("%s: its scores miss most of its evidence\n",
+               ReadingMismatch(dictionaryPath_.c_str(), load.dictionary->reading, reading).c_str());
+  }
   auto model = std::make_shared<ScoringModel>();
   model->dictionary = std::move(load.dictionary);
   model->settings = settings;

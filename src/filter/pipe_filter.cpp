@@ -17,6 +17,7 @@
 #include "filter/header_block.h"
 #include "filter/verdict_headers.h"
 #include "message/parsed_message.h"
+#include "operations/dictionary_reading.h"
 #include "operations/message_score.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -85,6 +86,11 @@ int RunPipeFilter(int argc, char** argv, const PipeFilterEnvironment& environmen
     errors.Print("brenwick-filter: cannot load dictionary \"%s\": %s\n", path,
                  load.failure.c_str());
     return PipeFilterCannotFilter;
+  }
+  const MessageReading reading = RunReading(settings);
+  if (ReadingDiffers(*load.dictionary, reading)) {
+    errors.Print("brenwick-filter: dictionary %s: its scores miss most of its evidence\n",
+                 ReadingMismatch(path, load.dictionary->reading, reading).c_str());
   }
 
   // The bytes scored are exactly the bytes read: brenwick -s gives the same

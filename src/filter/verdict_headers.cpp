@@ -7,18 +7,6 @@
 #include "text/text_helpers.h"
 
 namespace brenwick {
-namespace {
-
-bool EqualsNoCase(std::string_view left, std::string_view right) {
-  if (left.size() != right.size()) return false;
-  for (size_t i = 0; i < left.size(); ++i) {
-    if (FoldCase(left[i]) != FoldCase(right[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<size_t> VerdictHeaderIndex(std::string_view name) {
   for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
     if (EqualsNoCase(name, VerdictHeaderNames[i])) return i;

@@ -240,9 +240,24 @@ void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml
   while (lines.Next()) AppendMessageText(message, lines.Decoded(encoding));
 }
 
-int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files, SystemError* failure) {
+void ReadMessageLinesAs(MessageReading reading, LineReader& reader, ParsedMessage& message,
+                        bool stripHtml) {
+  message.readInFull = reading == MessageReading::Full;
+  if (message.readInFull) {
+    message.messageText[0] = '\0';
+    message.textLength = 0;
+    ReadInFull(reader, stripHtml, message.full);
+  } else {
+    ReadMessageLines(reader, message, stripHtml);
+  }
+}
+
+int ReadMessageAs(MessageReading reading, ParsedMessage& message, bool stripHtml, FileSystem& files,
+                  SystemError* failure) {
   message.messageText[0] = '\0';
   message.textLength = 0;
+  message.readInFull = false;
+  message.full.tokens.Clear();
   int64_t size = -1;
   SystemError error;
   const std::unique_ptr<OpenedFile> file = files.OpenForReading(message.path, &size, error);
@@ -253,7 +268,7 @@ int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files, Syste
   bool failed;
   {
     LineReader reader(*file, size);
-    ReadMessageLines(reader, message, stripHtml);
+    ReadMessageLinesAs(reading, reader, message, stripHtml);
     failed = reader.Failed();
     if (failed && failure != nullptr) *failure = reader.Error();
   }
@@ -261,9 +276,14 @@ int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files, Syste
     // A message read in part is not the message: it counts as unreadable.
     message.messageText[0] = '\0';
     message.textLength = 0;
+    message.full.tokens.Clear();
     return 0;
   }
   return 1;
+}
+
+int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files, SystemError* failure) {
+  return ReadMessageAs(MessageReading::Specified, message, stripHtml, files, failure);
 }
 
 }  // namespace brenwick

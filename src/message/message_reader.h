@@ -14,6 +14,7 @@
 // compare ignoring the case of ASCII letters.
 #pragma once
 
+#include "message/message_reading.h"
 #include "message/parsed_message.h"
 #include "text/line_reader.h"
 
@@ -37,5 +38,13 @@ int ReadMessage(ParsedMessage& message, bool stripHtml, FileSystem& files,
 
 // ReadMessage over lines that the caller supplies (a file or a text in memory).
 void ReadMessageLines(LineReader& reader, ParsedMessage& message, bool stripHtml);
+
+// ReadMessage and ReadMessageLines by either reading: the specified one
+// fills messageText, the full one lists the message's tokens in full.tokens
+// (and sets readInFull; see full/full_reading.h), its text then empty.
+int ReadMessageAs(MessageReading reading, ParsedMessage& message, bool stripHtml, FileSystem& files,
+                  SystemError* failure = nullptr);
+void ReadMessageLinesAs(MessageReading reading, LineReader& reader, ParsedMessage& message,
+                        bool stripHtml);
 
 }  // namespace brenwick

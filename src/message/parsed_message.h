@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "message/full/full_reading.h"
 #include "platform/path.h"
 
 namespace brenwick {
@@ -51,6 +52,11 @@ struct ParsedMessage {
   char path[PathSize] = {};
   // 0: occurrences count as spam; 1: as ham.
   int32_t tokenClass = 0;
+  // Whether the message was last read in full: its tokens are then those of
+  // full.tokens (each counting its occurrences in the class of tokenClass),
+  // and messageText and the fixed list are not the message's.
+  bool readInFull = false;
+  FullReading full;
 };
 
 }  // namespace brenwick

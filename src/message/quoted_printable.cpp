@@ -3,19 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/text_helpers.h"
+
 namespace brenwick {
-namespace {
-
-// Value of a hexadecimal digit, or -1.
-inline int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 int DecodeQuotedPrintable(const char* input, char* output, int32_t outputSize) {
   if (outputSize <= 0) return 1;
   char* out = output;
@@ -32,8 +22,8 @@ int DecodeQuotedPrintable(const char* input, char* output, int32_t outputSize) {
       *out++ = '=';  // the line's last byte
       continue;
     }
-    const int high = HexValue(input[0]);
-    const int low = high < 0 ? -1 : HexValue(input[1]);
+    const int high = HexDigitValue(input[0]);
+    const int low = high < 0 ? -1 : HexDigitValue(input[1]);
     if (low >= 0) {
       *out++ = static_cast<char>((high << 4) | low);
       input += 2;

@@ -9,10 +9,12 @@
 namespace brenwick {
 
 MessageReadAhead::MessageReadAhead(std::vector<PlannedRead> reads, bool stripHtml,
-                                   Tokenizer tokenizer, FileSystem& files, ReadAhead mode)
+                                   Tokenizer tokenizer, MessageReading reading, FileSystem& files,
+                                   ReadAhead mode)
     : reads_(std::move(reads)),
       stripHtml_(stripHtml),
       tokenizer_(tokenizer),
+      reading_(reading),
       files_(files),
       slots_(mode == ReadAhead::On && reads_.size() > 1 ? std::min(ReadAheadSlots, reads_.size())
                                                         : 1) {
@@ -41,8 +43,15 @@ void MessageReadAhead::ReadInto(ReadSlot& slot, size_t index) const {
   message.tokenCount = 0;
   message.tokenClass = reads_[index].tokenClass;
   slot.failure = SystemError{};
-  slot.read = ReadMessage(message, stripHtml_, files_, &slot.failure) != 0;
-  slot.handed = slot.read ? TokenizeSettled(message, tokenizer_) : 0;
+  slot.read = ReadMessageAs(reading_, message, stripHtml_, files_, &slot.failure) != 0;
+  if (!slot.read) {
+    slot.handed = 0;
+  } else if (message.readInFull) {
+    // Read in full, every word is a token of its own: no grouping to wait for.
+    slot.handed = message.full.tokens.Occurrences();
+  } else {
+    slot.handed = TokenizeSettled(message, tokenizer_);
+  }
 }
 
 bool MessageReadAhead::ClaimNext(std::unique_lock<std::mutex>& lock) {
@@ -74,7 +83,7 @@ void MessageReadAhead::ReadAll() {
 
 ReadSlot& MessageReadAhead::Next(WordGrouping& grouping) {
   ReadSlot& slot = NextRead();
-  if (!slot.read) return slot;
+  if (!slot.read || slot.message.readInFull) return slot;
   if (IsSettled(grouping)) {
     grouping = SettledAfter(grouping, slot.handed);
     return slot;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "message/message_reading.h"
 #include "message/parsed_message.h"
 #include "message/tokenizer.h"
 #include "operations/operation_context.h"
@@ -59,10 +60,11 @@ class MessageReadAhead {
  public:
   // Reads the files of reads (each path shorter than PathSize), in order,
   // stripping HTML tags when stripHtml is set, and tokenizes them with
-  // tokenizer. With ReadAhead::On a thread starts reading at once;
-  // otherwise each file is read when it is asked for.
+  // tokenizer; or, for the full reading, reads them in full (no grouping
+  // applies then: Next hands the tokens on as they are). With ReadAhead::On a thread starts reading
+  // at once; otherwise each file is read when it is asked for.
   MessageReadAhead(std::vector<PlannedRead> reads, bool stripHtml, Tokenizer tokenizer,
-                   FileSystem& files, ReadAhead mode);
+                   MessageReading reading, FileSystem& files, ReadAhead mode);
   // Stops the reader, which may be ahead of the walk, and waits for it.
   ~MessageReadAhead();
   MessageReadAhead(const MessageReadAhead&) = delete;
@@ -87,6 +89,7 @@ class MessageReadAhead {
   const std::vector<PlannedRead> reads_;
   const bool stripHtml_;
   const Tokenizer tokenizer_;
+  const MessageReading reading_;
   FileSystem& files_;
   // All slots in one block of large memory: a few MiB, which faulted in
   // 4 KiB at a time would cost the walk more than reading its first

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
+#include "classifier/calculation_modes.h"
+#include "classifier/chi_square.h"
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
 #include "dictionary/token_dictionary.h"
@@ -18,6 +21,13 @@
 
 namespace brenwick {
 namespace {
+
+// Room for the evidence of a message read in full, one for each thread that
+// scores: kept from message to message.
+std::vector<TokenEvidence>& FullEvidence() {
+  thread_local std::vector<TokenEvidence> evidence;
+  return evidence;
+}
 
 // Looks the message's tokens up and combines their probabilities by method.
 void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
@@ -39,11 +49,38 @@ void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMes
   CombineProbabilities(list, method, score);
 }
 
+// The same over a message read in full: its tokens looked up one by one, in
+// any number, and combined by chi-square (the only method that reads in full).
+void CalculateFullSpamProbability(const TokenDictionary& dictionary, const ParsedMessage& message,
+                                  ScoreResult& score) {
+  const TokenCounts& tokens = message.full.tokens;
+  std::vector<TokenEvidence>& evidence = FullEvidence();
+  evidence.resize(static_cast<size_t>(tokens.Count()));
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const TokenCounts::Token token = tokens.At(i);
+    const TokenEntry* entry = FindEntry(dictionary, token.text, token.hash);
+    evidence[static_cast<size_t>(i)] = {token.occurrences, entry != nullptr,
+                                        entry != nullptr ? entry->hamCount : 0,
+                                        entry != nullptr ? entry->spamCount : 0};
+  }
+  CombineChiSquareEvidence(evidence.data(), evidence.size(), dictionary.hamMessages,
+                           dictionary.spamMessages, score);
+}
+
 }  // namespace
 
 std::string ResultFigure(double value) { return FixedText(RoundToSingle(value)); }
 
-double SpamPercentage(double score) { return std::atof(ResultFigure(score * 100).c_str()); }
+std::string PercentageText(double score, CombinationMethod method) {
+  if (method == CombinationMethod::ChiSquare) {
+    return FixedText(score * 100, ChiSquarePercentageDecimals);
+  }
+  return ResultFigure(score * 100);
+}
+
+double SpamPercentage(double score, CombinationMethod method) {
+  return std::atof(PercentageText(score, method).c_str());
+}
 
 MessageScore ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMessage& message,
                                    int32_t handed, const FilterSettings& settings) {
@@ -52,7 +89,11 @@ MessageScore ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMess
   MessageScore score;
   score.method = MethodOfMode(settings.calculationMode);
   if (dictionary.loaded) {
-    CalculateSpamProbability(dictionary, message, score.method, figures);
+    if (message.readInFull) {
+      CalculateFullSpamProbability(dictionary, message, figures);
+    } else {
+      CalculateSpamProbability(dictionary, message, score.method, figures);
+    }
     score.combined = true;
   }
   ReleaseTokenList(message);
@@ -61,7 +102,7 @@ MessageScore ScoreTokenizedMessage(const TokenDictionary& dictionary, ParsedMess
   score.lastSpamFrequency = figures.lastSpamFrequency;
   score.lastHamFrequency = figures.lastHamFrequency;
   score.score = figures.score;
-  score.percentageText = ResultFigure(figures.score * 100);
+  score.percentageText = PercentageText(figures.score, score.method);
   score.percentage = std::atof(score.percentageText.c_str());
   return score;
 }
@@ -74,7 +115,11 @@ MessageScore ScoreMessageText(const TokenDictionary& dictionary, std::string_vie
 
 MessageScore ScoreMessageLines(const TokenDictionary& dictionary, LineReader& reader,
                                const FilterSettings& settings, ParsedMessage& message) {
-  ReadMessageLines(reader, message, settings.processHtml == 1);
+  const MessageReading reading = ReadingOfMode(settings.calculationMode);
+  ReadMessageLinesAs(reading, reader, message, settings.processHtml == 1);
+  if (message.readInFull) {
+    return ScoreTokenizedMessage(dictionary, message, message.full.tokens.Occurrences(), settings);
+  }
   // The tokenizer moves its grouping on as it goes: it works on a copy, so
   // the dictionary is left as it was and every message starts from the same
   // grouping, as one scored by brenwick -s does.

@@ -41,10 +41,15 @@ struct MessageScore {
 // shows in the sixth decimal, and written with "%f".
 std::string ResultFigure(double value);
 
-// The spam percentage of a combined score as the result text gives it: the
-// score times 100, as ResultFigure writes it, read back. Bands, tuning and
-// the filters' verdicts work on this figure.
-double SpamPercentage(double score);
+// The spam percentage of a combined score as the result text writes it: the
+// score times 100, as ResultFigure writes it, or for chi-square with
+// ChiSquarePercentageDecimals decimals and no rounding to single precision
+// (its ranking needs them; see classifier/chi_square.h).
+std::string PercentageText(double score, CombinationMethod method);
+
+// PercentageText read back. Bands, tuning and the filters' verdicts work on
+// this figure.
+double SpamPercentage(double score, CombinationMethod method);
 
 // Scores a message that the scoring tokenizer has filled, `handed` tokens
 // having been handed to its list, against dictionary, which is only read;

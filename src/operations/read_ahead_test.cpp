@@ -160,7 +160,8 @@ TEST(ReadAhead, GivesEachMessageInOrderAndStopsWhenTheWalkStops) {
   reads.push_back({mail.scratch.Path("spam/missing.eml"), 0});
   SystemFileSystem files;
   for (ReadAhead mode : {ReadAhead::Off, ReadAhead::On}) {
-    MessageReadAhead ahead(reads, false, Tokenizer::Scoring, files, mode);
+    MessageReadAhead ahead(reads, false, Tokenizer::Scoring, MessageReading::Specified, files,
+                           mode);
     WordGrouping grouping;
     for (size_t i = 0; i < 2 * ReadAheadSlots; ++i) {
       ReadSlot& slot = ahead.Next(grouping);
@@ -177,7 +178,8 @@ TEST(ReadAhead, GivesEachMessageInOrderAndStopsWhenTheWalkStops) {
   }
   // A walk that stops early leaves the reader waiting for a free slot; it
   // must end all the same.
-  MessageReadAhead stopped(reads, false, Tokenizer::Scoring, files, ReadAhead::On);
+  MessageReadAhead stopped(reads, false, Tokenizer::Scoring, MessageReading::Specified, files,
+                           ReadAhead::On);
   WordGrouping grouping;
   EXPECT_TRUE(stopped.Next(grouping).read);
 }
@@ -219,7 +221,7 @@ TEST(ReadAhead, TokenizesAsTheWalkWouldInOrder) {
         WordGrouping expected = start;
         WordGrouping grouping = start;
         MessageReadAhead ahead({reads.begin() + static_cast<ptrdiff_t>(skipped), reads.end()},
-                               false, tokenizer, files, ReadAhead::On);
+                               false, tokenizer, MessageReading::Specified, files, ReadAhead::On);
         for (size_t i = skipped; i < reads.size(); ++i) {
           auto plain = std::make_unique<ParsedMessage>();
           std::strcpy(plain->path, reads[i].path.c_str());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "classifier/calculation_modes.h"
+#include "classifier/chi_square.h"
 #include "classifier/score_combination.h"
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
@@ -40,7 +42,10 @@ void PrintMethodLine(const MessageScore& score, OutputSink& out) {
                        : score.method == CombinationMethod::Frequent  ? " F: %s\n"
                        : score.method == CombinationMethod::ChiSquare ? " C: %s\n"
                                                                       : " W: %s\n";
-  out.Print(format, FixedText(score.score).c_str());
+  // Chi-square's ranking needs the digits its percentage has.
+  const int decimals =
+      score.method == CombinationMethod::ChiSquare ? ChiSquarePercentageDecimals + 2 : 6;
+  out.Print(format, FixedText(score.score, decimals).c_str());
 }
 
 // Reads, tokenizes and scores the message at path into score, printing the
@@ -54,8 +59,12 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
     return false;
   }
   std::strcpy(message.path, path);
-  if (ReadMessage(message, context.settings.processHtml == 1, context.files) == 0) return false;
-  const int32_t handed = TokenizeForScoring(message, dictionary.grouping);
+  const MessageReading reading = ReadingOfMode(context.settings.calculationMode);
+  if (ReadMessageAs(reading, message, context.settings.processHtml == 1, context.files) == 0) {
+    return false;
+  }
+  const int32_t handed = message.readInFull ? message.full.tokens.Occurrences()
+                                            : TokenizeForScoring(message, dictionary.grouping);
   score = ScoreTokenizedMessage(dictionary, message, handed, context.settings);
   PrintMethodLine(score, context.out);
   return true;

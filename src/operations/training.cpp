@@ -12,6 +12,7 @@
 #include "message/parsed_message.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
+#include "operations/dictionary_reading.h"
 #include "operations/dictionary_update.h"
 #include "operations/folder_walk.h"
 #include "operations/message_read_ahead.h"
@@ -162,6 +163,7 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
   if (SetDictionaryPath(dictionary, dictionaryPath, out) != 1) return 1;
   ResetDictionary(dictionary);
   dictionary.addMode = 0;
+  dictionary.reading = RunReading(context.settings);
 
   const int64_t start = context.clock.Milliseconds();
   WalkPlan plan = PlanTraining(spamFolder, hamFolder, context);
@@ -186,6 +188,14 @@ int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const c
   WalkPlan plan = PlanTraining(spamFolder, hamFolder, context);
   // A refused file is not released either: in training mode that would save.
   if (!OpenDictionaryForUpdate(dictionary, dictionaryPath, "Merge", context)) return 1;
+  // Tokens of the other reading would stay in the dictionary for good.
+  const MessageReading reading = RunReading(context.settings);
+  if (ReadingDiffers(dictionary, reading)) {
+    context.out.Print("Merge abandoned: %s; it is left unchanged.\n",
+                      ReadingMismatch(dictionaryPath, dictionary.reading, reading).c_str());
+    return 1;
+  }
+  dictionary.reading = reading;
   TrainFromFolders(dictionary, plan, context);
   SaveAndReleaseDictionary(dictionary, context);
   return 1;

@@ -11,4 +11,9 @@ namespace brenwick {
 
 std::string FixedText(double value);
 
+// The same with the given number of decimals (0 to FixedTextMaxDecimals):
+// "%.*f".
+inline constexpr int FixedTextMaxDecimals = 17;
+std::string FixedText(double value, int decimals);
+
 }  // namespace brenwick

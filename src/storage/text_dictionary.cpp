@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "platform/buffered_file_writer.h"
 #include "platform/clock.h"
 #include "platform/file_replacement.h"
@@ -101,7 +103,10 @@ bool SplitPlainLine(const char* line, DictionaryLine& fields) {
 
 int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file) {
   auto writer = std::make_unique<BufferedFileWriter>(file);
-  AppendLine(*writer, "Token", 5, dictionary.spamMessages, dictionary.hamMessages);
+  const std::string_view header =
+      dictionary.reading == MessageReading::Full ? FullReadingHeader : SpecifiedReadingHeader;
+  AppendLine(*writer, header.data(), header.size(), dictionary.spamMessages,
+             dictionary.hamMessages);
   for (int32_t slot = 0; slot < dictionary.slotsUsed; ++slot) {
     const TokenEntry& entry = dictionary.entries[static_cast<size_t>(slot)];
     if (entry.inUse != 1 || entry.text == nullptr) continue;
@@ -143,14 +148,18 @@ int ReadTextDictionary(TokenDictionary& dictionary, LineReader& reader, OutputSi
   if (reader.ReadLine(line, sizeof line) == 0) {
     dictionary.spamMessages = 0;
     dictionary.hamMessages = 0;
+    dictionary.reading = MessageReading::Specified;
     return 0;
   }
-  // The header's first field is not checked: any first line is the header,
-  // and one without TAB reads as counts of 0.
+  // Any first line is the header, and one without TAB reads as counts of 0.
+  // Its first field only names the reading: a file of the specified one may
+  // have been written by any tool, with any word there.
   DictionaryLine fields;
   SplitDictionaryLine(line, fields);
   dictionary.spamMessages = fields.spamCount;
   dictionary.hamMessages = fields.hamCount;
+  dictionary.reading =
+      fields.token == FullReadingHeader ? MessageReading::Full : MessageReading::Specified;
 
   while (reader.ReadLine(line, sizeof line) != 0) {
     // A line without TAB is not an entry; nor is one whose token is empty or

@@ -3,6 +3,11 @@
 //   Token TAB spamMessages TAB hamMessages CR LF
 //   text TAB spamCount TAB hamCount CR LF        (one line per live entry)
 //
+// The header's first field names the reading that trained the file: "Token"
+// for the specified one, "Token mode-3" for the full one. No other reader of
+// the format (the mail server's own filter included) looks at that field, so a
+// file of either reading loads everywhere.
+//
 // Counts are signed 32-bit decimals; spam comes before ham everywhere. There
 // is no quoting or escaping. The file has CR LF line ends on every platform,
 // and the reader accepts LF alone as well, so one file serves Linux and
@@ -30,6 +35,12 @@ inline constexpr size_t LineBufferSize = 1024;
 inline constexpr size_t TokenBufferSize = 64;
 inline constexpr size_t CountTextSize = 1024;
 
+// The header's first field as a save writes it for each reading. A load
+// takes the full reading from a first field of exactly FullReadingHeader,
+// the specified one from anything else.
+inline constexpr std::string_view SpecifiedReadingHeader = "Token";
+inline constexpr std::string_view FullReadingHeader = "Token mode-3";
+
 // One line of a text dictionary, split at its TABs. The token points into the
 // line it was split from.
 struct DictionaryLine {
@@ -50,12 +61,15 @@ struct DictionaryLine {
 // count field (its TAB or the line end) is overwritten with a NUL.
 bool SplitDictionaryLine(char* line, DictionaryLine& fields);
 
-// Writes the header and, in slot order, every in-use entry below slotsUsed.
+// Writes the header (its first field naming the dictionary's reading) and,
+// in slot order, every in-use entry below slotsUsed.
 // Returns 1 when every write succeeded, else 0.
 int WriteTextDictionary(const TokenDictionary& dictionary, OpenedFile& file);
 
 // Reads a text dictionary into the dictionary, which the caller has emptied:
-// the header's counts become the message counts (0 when it has no TAB), each
+// the header's counts become the message counts (0 when it has no TAB), its
+// first field the reading (full for exactly FullReadingHeader followed by a
+// TAB, else specified; specified for an empty file too), each
 // further line with a TAB and a token of 1 to 63 bytes goes to AddLoadedEntry
 // (the first line of a token wins), other lines are skipped. Counts are read
 // with CountFromText. Returns 0 when there was nothing to read (both message

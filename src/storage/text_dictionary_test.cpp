@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "storage/count_text.h"
@@ -335,6 +336,79 @@ TEST_F(TextDictionaryTest, SavesLiveEntriesInSlotOrderAndLoadsThemBack) {
   ExpectEntries({{"viagra", 40, 0}, {"meeting", 2, 35}, {"minus", -7, Min}, {"Z", Max, 0}});
   EXPECT_EQ(Save(path), 1);
   EXPECT_EQ(ReadBytes(path), expected);
+}
+
+// The header's first field names the reading; only the exact name of the
+// full one gives it, and the counts are read as before either way.
+TEST_F(TextDictionaryTest, TheHeadersFirstFieldGivesTheReading) {
+  struct Case {
+    std::string bytes;
+    MessageReading reading;
+    int32_t spamMessages, hamMessages;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"Token\t12\t7\r\nabc\t1\t2\r\n",           MessageReading::Specified, 12, 7},
+      {"Token mode-3\t12\t7\r\nabc\t1\t2\r\n",    MessageReading::Full,      12, 7},
+      {"Token mode-3\t12\t7\nabc\t1\t2\n",        MessageReading::Full,      12, 7},
+      {"Token mode-3\t9\r\nabc\t1\t2\r\n",        MessageReading::Full,      9, 9},
+      {"Token mode-3\t12\t7",                     MessageReading::Full,      12, 7},
+      {"Token mode-3 \t12\t7\r\nabc\t1\t2\r\n",   MessageReading::Specified, 12, 7},
+      {" Token mode-3\t12\t7\r\nabc\t1\t2\r\n",   MessageReading::Specified, 12, 7},
+      {"token mode-3\t12\t7\r\nabc\t1\t2\r\n",    MessageReading::Specified, 12, 7},
+      {"Token mode-30\t12\t7\r\nabc\t1\t2\r\n",   MessageReading::Specified, 12, 7},
+      {"Token mode-\t12\t7\r\nabc\t1\t2\r\n",     MessageReading::Specified, 12, 7},
+      {"Token\tmode-3\t7\r\nabc\t1\t2\r\n",       MessageReading::Specified, 0, 7},
+      {"Token mode-3\r\nabc\t1\t2\r\n",           MessageReading::Specified, 0, 0},  // no TAB
+      {"Token mode-3\0\t12\t7\r\nabc\t1\t2\r\n"s, MessageReading::Specified, 0, 0},
+      {"\xff\xfe garbage\t12\t7\r\nabc\t1\t2\r\n", MessageReading::Specified, 12, 7},
+      {"abc\t1\t2\r\nToken mode-3\t12\t7\r\n",    MessageReading::Specified, 1, 2},  // not the header
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    LoadBytes(c.bytes);
+    EXPECT_EQ(dictionary().reading, c.reading);
+    EXPECT_EQ(dictionary().spamMessages, c.spamMessages);
+    EXPECT_EQ(dictionary().hamMessages, c.hamMessages);
+  }
+  dictionary().reading = MessageReading::Full;
+  EXPECT_EQ(LoadBytes(""), "\nEmpty dictionary loaded\n");
+  EXPECT_EQ(dictionary().reading, MessageReading::Specified);
+}
+
+// Each reading is saved as its header name and comes back from it; the
+// specified one's file is the bytes it has always been.
+TEST_F(TextDictionaryTest, TheReadingSurvivesASaveAndALoad) {
+  struct Case {
+    MessageReading reading;
+    std::string header;
+  };
+  const Case cases[] = {
+      {MessageReading::Specified, "Token"},
+      {MessageReading::Full, "Token mode-3"},
+  };
+  const std::string path = folder_.Path("dict.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    ResetDictionary(dictionary());
+    dictionary().reading = c.reading;
+    dictionary().spamMessages = 120;
+    dictionary().hamMessages = 80;
+    Add("viagra", 6, 0, 40);
+    Add("meeting", 7, 35, 2);
+    ASSERT_EQ(Save(path), 1);
+    const std::string expected = c.header + "\t120\t80\r\nviagra\t40\t0\r\nmeeting\t2\t35\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    EXPECT_EQ(Load(path), StatusLines(2));
+    EXPECT_EQ(dictionary().reading, c.reading);
+    EXPECT_EQ(dictionary().spamMessages, 120);
+    EXPECT_EQ(dictionary().hamMessages, 80);
+    ExpectEntries({{"viagra", 40, 0}, {"meeting", 2, 35}});
+    EXPECT_EQ(Save(path), 1);
+    EXPECT_EQ(ReadBytes(path), expected);
+  }
 }
 
 TEST_F(TextDictionaryTest, AnEmptyDictionarySavesAsTheHeaderAlone) {

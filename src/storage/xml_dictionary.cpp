@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "platform/output_sink.h"
 #include "storage/com_error_report.h"
 #include "storage/count_text.h"
@@ -72,6 +75,22 @@ bool ReadCount(const DomElementReader& element, std::string_view name, int32_t& 
   return true;
 }
 
+// AppendDomElement with its attributes given as a list.
+DomNode AppendReported(const DomDocument& document, const DomNode& parent, const char* name,
+                       std::span<const DomAttributeText> attributes, const char* text,
+                       OutputSink& out) {
+  try {
+    return document.AppendElement(
+        parent, name, attributes,
+        text != nullptr ? std::optional<std::string_view>(text) : std::nullopt);
+  } catch (const DomError& error) {
+    PrintComErrorReport(error, out);
+  } catch (...) {
+    out.PrintText("Unknown error!");
+  }
+  return DomNode();
+}
+
 // Steps 4 to 7 of a save, on a document that has its root: the header, the
 // entries, the file. Returns 1 when the file was written.
 int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, const DomNode& root,
@@ -80,7 +99,11 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
   char spam[CountDigitsSize];
   CountToText(dictionary.hamMessages, ham);
   CountToText(dictionary.spamMessages, spam);
-  AppendDomElement(document, root, "ENTRIES", "W", ham, "B", spam, nullptr, out);
+  // The mark of the full reading goes last, so that a header of the
+  // specified reading is the bytes it always was.
+  const DomAttributeText header[] = {{"W", ham}, {"B", spam}, {ReadingAttribute, FullReadingValue}};
+  const size_t headerAttributes = dictionary.reading == MessageReading::Full ? 3 : 2;
+  AppendReported(document, root, "ENTRIES", std::span(header, headerAttributes), nullptr, out);
   const DomNode entries = document.SelectSingleNode("//ELEMENTS//ENTRIES");
   // Without the header (its failure already reported) every entry would fail
   // in turn, and the file would be unreadable: leave the old one.
@@ -104,8 +127,10 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
   int32_t ham = 0;
   int32_t spam = 0;
   bool headerRead = false;
+  std::string reading;
   document.ReadSelected("//ELEMENTS/ENTRIES", [&](const DomElementReader& header) {
     headerRead = ReadCount(header, "W", ham) && ReadCount(header, "B", spam);
+    header.Attribute(ReadingAttribute, reading);
     return false;  // the first header only
   });
   if (!headerRead) {
@@ -115,6 +140,8 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
   }
   dictionary.hamMessages = ham;
   dictionary.spamMessages = spam;
+  dictionary.reading =
+      reading == FullReadingValue ? MessageReading::Full : MessageReading::Specified;
 
   long index = 0;
   bool entriesRead = true;
@@ -169,22 +196,13 @@ DomNode CreateRootElement(const DomDocument& document, OutputSink& out) {
 DomNode AppendDomElement(const DomDocument& document, const DomNode& parent, const char* name,
                          const char* firstName, const char* firstValue, const char* secondName,
                          const char* secondValue, const char* text, OutputSink& out) {
-  try {
-    DomAttributeText attributes[2];
-    size_t count = 0;
-    for (const auto& [attributeName, value] :
-         {std::pair{firstName, firstValue}, std::pair{secondName, secondValue}}) {
-      if (attributeName != nullptr) attributes[count++] = {attributeName, value ? value : ""};
-    }
-    return document.AppendElement(
-        parent, name, std::span(attributes, count),
-        text != nullptr ? std::optional<std::string_view>(text) : std::nullopt);
-  } catch (const DomError& error) {
-    PrintComErrorReport(error, out);
-  } catch (...) {
-    out.PrintText("Unknown error!");
+  DomAttributeText attributes[2];
+  size_t count = 0;
+  for (const auto& [attributeName, value] :
+       {std::pair{firstName, firstValue}, std::pair{secondName, secondValue}}) {
+    if (attributeName != nullptr) attributes[count++] = {attributeName, value ? value : ""};
   }
-  return DomNode();
+  return AppendReported(document, parent, name, std::span(attributes, count), text, out);
 }
 
 int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,

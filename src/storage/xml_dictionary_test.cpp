@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "message/parsed_message.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
@@ -170,6 +171,99 @@ TEST_F(XmlDictionaryTest, RoundTripKeepsEveryTokenOf3To30Bytes) {
     EXPECT_EQ(entry->hamCount, count++) << token;
     EXPECT_EQ(entry->spamCount, 1) << token;
   }
+}
+
+// Each reading comes back from the file it is saved to; the full one is
+// marked by one more header attribute, after the counts, and the specified
+// one's file is the bytes it has always been.
+TEST_F(XmlDictionaryTest, TheReadingSurvivesASaveAndALoad) {
+  struct Case {
+    MessageReading reading;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {MessageReading::Specified,
+       "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"10\" B=\"30\">first</E>"
+       "<E W=\"20\" B=\"40\">second</E></ENTRIES></ELEMENTS>\n"},
+      {MessageReading::Full,
+       "<ELEMENTS><ENTRIES W=\"2\" B=\"3\" R=\"mode-3\"><E W=\"10\" B=\"30\">first</E>"
+       "<E W=\"20\" B=\"40\">second</E></ENTRIES></ELEMENTS>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    ReleaseDictionaryQuietly();
+    InitDictionary(dictionary());
+    dictionary().reading = c.reading;
+    dictionary().hamMessages = 2;
+    dictionary().spamMessages = 3;
+    Add("first", 10, 30);
+    Add("second", 20, 40);
+    UsePath(File("reading.xml"));
+    ASSERT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
+    EXPECT_EQ(ReadFile(File("reading.xml")), c.bytes);
+    console_.Take();
+
+    ASSERT_EQ(Load(File("reading.xml")), 1);
+    EXPECT_EQ(console_.Take(), LoadOutput(2, 2));
+    EXPECT_EQ(dictionary().reading, c.reading);
+    EXPECT_EQ(dictionary().hamMessages, 2);
+    EXPECT_EQ(dictionary().spamMessages, 3);
+    ASSERT_NE(Find("second"), nullptr);
+    EXPECT_EQ(Find("second")->spamCount, 40);
+    ASSERT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
+    EXPECT_EQ(ReadFile(File("reading.xml")), c.bytes);
+  }
+  ReleaseDictionaryQuietly();
+  InitDictionary(dictionary());
+  dictionary().reading = MessageReading::Full;
+  UsePath(File("empty.xml"));
+  ASSERT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
+  EXPECT_EQ(ReadFile(File("empty.xml")),
+            "<ELEMENTS><ENTRIES W=\"0\" B=\"0\" R=\"mode-3\"/></ELEMENTS>\n");
+  ASSERT_EQ(Load(File("empty.xml")), 1);
+  EXPECT_EQ(dictionary().reading, MessageReading::Full);
+}
+
+// Only R="mode-3" on the header gives the full reading, wherever it stands
+// among the attributes. Each file is also loaded with a blank before it, which
+// no backend reads in the writer's shape: both ways must agree.
+TEST_F(XmlDictionaryTest, TheHeadersReadingAttributeGivesTheReading) {
+  struct Case {
+    const char* header;
+    MessageReading reading;
+  };
+  const Case cases[] = {
+      {"<ENTRIES W=\"2\" B=\"3\" R=\"mode-3\">", MessageReading::Full},
+      {"<ENTRIES R=\"mode-3\" W=\"2\" B=\"3\">", MessageReading::Full},
+      {"<ENTRIES W=\"2\" R=\"mode-3\" B=\"3\" X=\"y\">", MessageReading::Full},
+      {"<ENTRIES W=\"2\" B=\"3\" R='mode-3'>", MessageReading::Full},
+      {"<ENTRIES W=\"2\" B=\"3\" R=\"mode&#45;3\">", MessageReading::Full},
+      {"<ENTRIES W=\"2\" B=\"3\">", MessageReading::Specified},
+      {"<ENTRIES W=\"2\" B=\"3\" R=\"\">", MessageReading::Specified},
+      {"<ENTRIES W=\"2\" B=\"3\" R=\"mode-3 \">", MessageReading::Specified},
+      {"<ENTRIES W=\"2\" B=\"3\" R=\"Mode-3\">", MessageReading::Specified},
+      {"<ENTRIES W=\"2\" B=\"3\" R=\"mode-2\">", MessageReading::Specified},
+      {"<ENTRIES W=\"2\" B=\"3\" r=\"mode-3\">", MessageReading::Specified},
+      {"<ENTRIES W=\"2\" B=\"3\" RR=\"mode-3\">", MessageReading::Specified},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = std::string("<ELEMENTS>") + c.header +
+                              "<E W=\"1\" B=\"2\">token</E></ENTRIES></ELEMENTS>\n";
+    for (const std::string& file : {bytes, " " + bytes}) {
+      SCOPED_TRACE(file);
+      WriteFile(File("header.xml"), file);
+      ASSERT_EQ(Load(File("header.xml")), 1);
+      EXPECT_EQ(console_.Take(), LoadOutput(1, 1));
+      EXPECT_EQ(dictionary().reading, c.reading);
+      EXPECT_EQ(dictionary().hamMessages, 2);
+      EXPECT_EQ(dictionary().spamMessages, 3);
+    }
+  }
+  // A header without both counts is refused, whatever reading it names.
+  WriteFile(File("header.xml"), "<ELEMENTS><ENTRIES W=\"2\" R=\"mode-3\"/></ELEMENTS>");
+  EXPECT_EQ(Load(File("header.xml")), 0);
+  EXPECT_EQ(dictionary().reading, MessageReading::Specified);
+  console_.Take();
 }
 
 TEST_F(XmlDictionaryTest, WhiteSpaceAtTheEndsOfATokenIsTrimmedOnLoad) {

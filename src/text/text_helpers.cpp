@@ -109,4 +109,11 @@ int GetHeaderParameter(const char* text, const char* name, char* out, int32_t ou
   return 1;
 }
 
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
+  for (size_t at = 0; at + needle.size() <= text.size(); ++at) {
+    if (StartsNoCase(text.substr(at), needle)) return true;
+  }
+  return false;
+}
+
 }  // namespace brenwick

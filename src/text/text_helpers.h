@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace brenwick {
 
@@ -41,6 +42,28 @@ inline bool StartsWithNoCase(const char* text, const char* prefix, size_t prefix
   }
   return true;
 }
+
+// The value of a hexadecimal digit (either case), or -1.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The same for views: whether left and right are equal, text starts with
+// prefix, text holds needle, all under case folding. Any bytes, NULs included.
+inline bool EqualsNoCase(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (FoldCase(left[i]) != FoldCase(right[i])) return false;
+  }
+  return true;
+}
+inline bool StartsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+bool ContainsNoCase(std::string_view text, std::string_view needle);
 
 // Copies field `field` (from 1; 0 or less means 1) of line, fields being
 // separated by occurrences of separator (found with FindNoCase), into out

@@ -292,7 +292,7 @@ std::string EverythingRead(const DomDocument& document) {
                             "/R/L/E", "ELEMENTS", "//L//X"}) {
     out += std::string(query) + ":";
     document.ReadSelected(query, [&](const DomElementReader& element) {
-      for (const char* name : {"W", "B", "id", "X"}) {
+      for (const char* name : {"W", "B", "R", "id", "X"}) {
         std::string value = "-";
         element.Attribute(name, value);
         out += value + ",";
@@ -315,6 +315,16 @@ TEST(XmlDomTest, ADictionaryShapedFileReadsAsAnyOther) {
       "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"9\">word</E><E W=\"5\" B=\"0\"/>"
       "<E W=\"7\" B=\"1\"></E></ENTRIES></ELEMENTS>\n",
       "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"/></ELEMENTS>",
+      // The header's mark of the full reading: present, of another value,
+      // before the counts, on an empty list.
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\" R=\"mode-3\"><E W=\"1\" B=\"9\">word</E>"
+      "</ENTRIES></ELEMENTS>\n",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\" R=\"mode-2 \"><E W=\"1\" B=\"9\">word</E>"
+      "</ENTRIES></ELEMENTS>\n",
+      "<ELEMENTS><ENTRIES R=\"mode-3\" W=\"2\" B=\"3\"><E W=\"1\" B=\"9\" R=\"x\">word</E>"
+      "</ENTRIES></ELEMENTS>\n",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\" R=\"mode-3\"/></ELEMENTS>\n",
+      "<ELEMENTS><ENTRIES W=\"2\" B=\"3\" R=\"\"/></ELEMENTS>\n",
       "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"2\"> "
       "a&amp;b&lt;&gt;&quot;&apos;&#233;&#x20AC; </E>"
       "<E B=\"4\" W=\"3\" X=\"y\">caf\xC3\xA9</E><E W=\"1\">&#32;sp&#9;</E><E W=\"1\" B=\"2\">  "

@@ -36,6 +36,9 @@ TEST(PugixmlDomTest, ReadsOnlyTheDictionaryShapeFlat) {
            "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"/></ELEMENTS>",
            "<ELEMENTS><ENTRIES W=\"2\" B=\"3\"><E W=\"1\" B=\"9\">word</E><E W=\"5\" B=\"0\"/>"
            "</ENTRIES></ELEMENTS>\n",
+           // A dictionary of the full reading, as the writer saves it.
+           "<ELEMENTS><ENTRIES W=\"2\" B=\"3\" R=\"mode-3\"><E W=\"1\" B=\"9\">word</E>"
+           "</ENTRIES></ELEMENTS>\n",
            "<R><L id=\"l\"><X id=\"1\">a&amp;b &#233;</X><E></E></L></R> \n\t",
        }) {
     EXPECT_TRUE(flat(text)) << text;
