@@ -92,12 +92,32 @@ std::string ResolveLabel(std::string_view label) {
   return name;
 }
 
+// Character sets whose text of ASCII bytes alone is not ASCII: the wide
+// Unicode forms, the 7-bit ones that shift with escapes or "+", EBCDIC.
+constexpr std::string_view NotAsciiCompatible[] = {"utf-16", "utf-32", "ucs-2", "ucs-4", "utf-7",
+                                                   "iso-2022", "hz", "cp037", "cp500", "ibm"};
+
+bool IsAscii(std::string_view bytes) {
+  unsigned char any = 0;
+  for (const char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+bool KeepsAscii(std::string_view name) {
+  for (const std::string_view prefix : NotAsciiCompatible) {
+    if (name.starts_with(prefix)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AppendAsUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
   const std::string name = ResolveLabel(charset);
   if (name.empty()) return false;
-  if (name == Utf8Name) {
+  // Most text of most messages is ASCII, which every character set but a
+  // few writes as ASCII: it needs no conversion.
+  if (name == Utf8Name || (KeepsAscii(name) && IsAscii(bytes))) {
     out.append(bytes);
     return true;
   }

@@ -6,10 +6,13 @@
 #include <mutex>
 #include <thread>
 
+#include "classifier/calculation_modes.h"
+#include "classifier/chi_square.h"
 #include "classifier/score_combination.h"
 #include "classifier/score_result.h"
 #include "dictionary/purge.h"
 #include "dictionary/token_dictionary.h"
+#include "message/message_reading.h"
 #include "message/parsed_message.h"
 #include "operations/proportional_walk.h"
 #include "operations/scoring.h"
@@ -25,35 +28,59 @@
 namespace brenwick {
 namespace {
 
-// One piece of work: a fold under one HTML setting.
+// One piece of work: a fold under one reading and HTML setting.
 struct FoldTask {
   int32_t fold;
+  MessageReading reading;
   bool stripHtml;
-  // Candidates (by index) of this HTML setting, grouped by purge setting:
-  // each group shares one list of token probabilities.
+  // Candidates (by index) of this reading and HTML setting, grouped by purge
+  // setting: each group shares one list of token probabilities.
   std::vector<std::vector<size_t>> purgeGroups;
 };
 
+// The tasks of the candidates of one reading and HTML setting, one per fold.
+void PlanTasksOf(const std::vector<Candidate>& candidates, MessageReading reading, bool strip,
+                 int32_t folds, std::vector<FoldTask>& tasks) {
+  std::vector<std::vector<size_t>> groups;
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    if ((candidates[c].processHtml == 1) != strip ||
+        ReadingOfMode(candidates[c].calculationMode) != reading) {
+      continue;
+    }
+    auto same = [&](const std::vector<size_t>& group) {
+      const Candidate& first = candidates[group.front()];
+      return first.minimumTokenCount == candidates[c].minimumTokenCount &&
+             first.purgeSignificance == candidates[c].purgeSignificance;
+    };
+    auto group = std::find_if(groups.begin(), groups.end(), same);
+    if (group == groups.end()) {
+      groups.push_back({c});
+    } else {
+      group->push_back(c);
+    }
+  }
+  if (groups.empty()) return;
+  for (int32_t fold = 0; fold < folds; ++fold) tasks.push_back({fold, reading, strip, groups});
+}
+
+// Whether the scoring of the saved dictionary finds entry (null when the
+// index has none) once the purge of `purge` is applied: a purged entry is
+// not saved.
+bool Kept(const TokenEntry* entry, const TokenDictionary& dictionary, const FilterSettings& purge) {
+  return entry != nullptr && entry->inUse == 1 &&
+         !IsTooRare(entry->hamCount, entry->spamCount, purge) &&
+         !IsTooWeak(entry->hamCount, entry->spamCount, dictionary.hamMessages,
+                    dictionary.spamMessages, purge);
+}
+
+// The tasks of the mail read in full come first: they take the longest, and
+// the threads end together when those start first.
 std::vector<FoldTask> PlanTasks(const std::vector<Candidate>& candidates, int32_t folds) {
   std::vector<FoldTask> tasks;
-  for (const bool strip : {false, true}) {
-    std::vector<std::vector<size_t>> groups;
-    for (size_t c = 0; c < candidates.size(); ++c) {
-      if ((candidates[c].processHtml == 1) != strip) continue;
-      auto same = [&](const std::vector<size_t>& group) {
-        const Candidate& first = candidates[group.front()];
-        return first.minimumTokenCount == candidates[c].minimumTokenCount &&
-               first.purgeSignificance == candidates[c].purgeSignificance;
-      };
-      auto group = std::find_if(groups.begin(), groups.end(), same);
-      if (group == groups.end()) {
-        groups.push_back({c});
-      } else {
-        group->push_back(c);
-      }
+  for (const MessageReading reading : {MessageReading::Full, MessageReading::Specified}) {
+    for (const bool strip : {false, true}) {
+      PlanTasksOf(candidates, reading, strip, folds, tasks);
     }
-    if (groups.empty()) continue;
-    for (int32_t fold = 0; fold < folds; ++fold) tasks.push_back({fold, strip, groups});
   }
   return tasks;
 }
@@ -69,7 +96,10 @@ class FoldWorker {
         files_(files),
         dictionary_(std::make_unique<TokenDictionary>()),
         message_(std::make_unique<ParsedMessage>()),
-        store_(registry, eventLog_, clock_, files) {}
+        counted_(std::make_unique<ParsedMessage>()),
+        store_(registry, eventLog_, clock_, files) {
+    counted_->readInFull = true;
+  }
 
   // Scores the fold's messages for every candidate of the task into scores.
   // False, with the reason in error, when a message could not be read.
@@ -81,7 +111,7 @@ class FoldWorker {
     // Without a cleanse the purge setting did not touch the training, and
     // the table serves every group at once.
     if (dictionary_->cleanseCount == 0) {
-      ScoreFold(task, task.purgeGroups, scores);
+      Score(task, task.purgeGroups, scores);
       return true;
     }
     for (const std::vector<size_t>& group : task.purgeGroups) {
@@ -89,7 +119,7 @@ class FoldWorker {
           !Train(task, SettingsOf(candidates_[group.front()], setup_.current), error)) {
         return false;
       }
-      ScoreFold(task, {group}, scores);
+      Score(task, {group}, scores);
     }
     return true;
   }
@@ -99,18 +129,29 @@ class FoldWorker {
     return mail_.tokenized[task.stripHtml];
   }
 
+  void Score(const FoldTask& task, const std::vector<std::vector<size_t>>& groups,
+             std::vector<HeldOutScores>& scores) {
+    if (task.reading == MessageReading::Full) {
+      ScoreFoldInFull(task, groups, scores);
+    } else {
+      ScoreFold(task, groups, scores);
+    }
+  }
+
   // Trains the dictionary from every message outside the task's fold, in the
-  // order and with the word grouping of `brenwick -c`.
+  // order, with the reading and the word grouping of `brenwick -c`.
   bool Train(const FoldTask& task, const FilterSettings& settings, std::string& error) {
     TokenDictionary& dictionary = *dictionary_;
     // Where a cleanse saves and reloads the table, as `brenwick -c` does at
     // its dictionary's path.
-    const std::string name =
-        "fold-" + std::to_string(task.fold) + (task.stripHtml ? "-html" : "") + ".txt";
+    const std::string name = "fold-" + std::to_string(task.fold) +
+                             (task.reading == MessageReading::Full ? "-full" : "") +
+                             (task.stripHtml ? "-html" : "") + ".txt";
     char path[PathSize] = {};
     JoinPath(path, sizeof path, setup_.scratchFolder.c_str(), name.c_str());
     SetDictionaryPath(dictionary, path, sink_);
     ResetDictionary(dictionary);
+    dictionary.reading = task.reading;
     dictionary.grouping = WordGrouping{1, 0};
     dictionary.cleanseCount = 0;
     const DictionaryContext context{store_, settings, sink_};
@@ -141,7 +182,12 @@ class FoldWorker {
   bool TrainMessage(const FoldTask& task, size_t item, const DictionaryContext& context,
                     std::string& error) {
     TokenDictionary& dictionary = *dictionary_;
+    if (task.reading == MessageReading::Full) {
+      TrainInFull(task, item, context);
+      return true;
+    }
     ParsedMessage& message = *message_;
+    message.readInFull = false;
     const int32_t tokenClass = dictionary.addMode;
     if (dictionary.grouping.groupCount < dictionary.grouping.groupLimit) {
       const std::string& path = mail_.items[item].path;
@@ -155,6 +201,20 @@ class FoldWorker {
     }
     AddTrainedMessage(dictionary, message, context);
     return true;
+  }
+
+  // A message read in full has no word grouping: its stored list is what
+  // `brenwick -c` reads from the file. It is counted in its class as
+  // AddTrainedMessage counts one (counted_, read in full and with no token,
+  // adds nothing else), then its tokens follow as AddMessageTokens adds them.
+  void TrainInFull(const FoldTask& task, size_t item, const DictionaryContext& context) {
+    TokenDictionary& dictionary = *dictionary_;
+    AddTrainedMessage(dictionary, *counted_, context);
+    const TokenLists& lists = Tokenized(task).full;
+    for (size_t t = 0; t < lists.Count(item); ++t) {
+      const TokenLists::Stored token = lists.At(item, t);
+      AddTokenCounts(dictionary, token.text, token.hash, token.occurrences, context);
+    }
   }
 
   // Looks every token of the fold's messages up once and combines for every
@@ -176,12 +236,7 @@ class FoldWorker {
         const FilterSettings purge = SettingsOf(candidates_[group.front()], setup_.current);
         for (size_t t = 0; t < count; ++t) {
           const TokenEntry* entry = entries[t];
-          // A purged entry is not saved, so the scoring of the saved file
-          // does not find it.
-          const bool kept = entry != nullptr && entry->inUse == 1 &&
-                            !IsTooRare(entry->hamCount, entry->spamCount, purge) &&
-                            !IsTooWeak(entry->hamCount, entry->spamCount, dictionary.hamMessages,
-                                       dictionary.spamMessages, purge);
+          const bool kept = Kept(entry, dictionary, purge);
           evidence[t] = {message.tokens[t].hamCount, kept, kept ? entry->hamCount : 0,
                          kept ? entry->spamCount : 0};
         }
@@ -204,7 +259,48 @@ class FoldWorker {
           CombineProbabilities(list, method, result);
           std::vector<double>& percentages =
               isSpam ? scores[candidate].spam : scores[candidate].ham;
-          percentages[position] = SpamPercentage(result.score);
+          percentages[position] = SpamPercentage(result.score, method);
+        }
+      }
+    }
+  }
+
+  // The same over the mail read in full, as `brenwick -s` scores a message
+  // read in full: any number of tokens, combined by chi-square (the only
+  // method that reads in full, so one score serves the group).
+  void ScoreFoldInFull(const FoldTask& task, const std::vector<std::vector<size_t>>& groups,
+                       std::vector<HeldOutScores>& scores) {
+    const TokenDictionary& dictionary = *dictionary_;
+    const TokenLists& lists = Tokenized(task).full;
+    for (size_t i = 0; i < mail_.items.size(); ++i) {
+      const size_t position = mail_.PositionInFolder(i);
+      if (FoldOf(position, setup_.folds) != task.fold) continue;
+      const size_t count = lists.Count(i);
+      fullEntries_.resize(count);
+      fullEvidence_.resize(count);
+      for (size_t t = 0; t < count; ++t) {
+        const TokenLists::Stored token = lists.At(i, t);
+        fullEntries_[t] = FindEntry(dictionary, token.text, token.hash);
+        fullEvidence_[t].occurrences = token.occurrences;
+      }
+      for (const std::vector<size_t>& group : groups) {
+        const FilterSettings purge = SettingsOf(candidates_[group.front()], setup_.current);
+        for (size_t t = 0; t < count; ++t) {
+          const TokenEntry* entry = fullEntries_[t];
+          const bool kept = Kept(entry, dictionary, purge);
+          TokenEvidence& evidence = fullEvidence_[t];
+          evidence.found = kept;
+          evidence.hamCount = kept ? entry->hamCount : 0;
+          evidence.spamCount = kept ? entry->spamCount : 0;
+        }
+        ScoreResult result;
+        CombineChiSquareEvidence(fullEvidence_.data(), count, dictionary.hamMessages,
+                                 dictionary.spamMessages, result);
+        for (const size_t candidate : group) {
+          const CombinationMethod method = MethodOfMode(candidates_[candidate].calculationMode);
+          std::vector<double>& percentages =
+              mail_.IsSpam(i) ? scores[candidate].spam : scores[candidate].ham;
+          percentages[position] = SpamPercentage(result.score, method);
         }
       }
     }
@@ -216,6 +312,12 @@ class FoldWorker {
   FileSystem& files_;
   std::unique_ptr<TokenDictionary> dictionary_;
   std::unique_ptr<ParsedMessage> message_;
+  // A message read in full with no token (see TrainInFull).
+  std::unique_ptr<ParsedMessage> counted_;
+  // The entries and evidence of a message read in full, kept from message
+  // to message.
+  std::vector<const TokenEntry*> fullEntries_;
+  std::vector<TokenEvidence> fullEvidence_;
   NullSink sink_;
   SystemClock clock_;
   SystemEventLog eventLog_;

@@ -5,10 +5,12 @@
 // and final purge), and every message of the fold is scored as `brenwick -s`
 // scores it against that dictionary saved as a text file.
 //
-// One table serves every candidate of an HTML setting: the purge only takes
-// entries out of use, so each candidate's purge is applied as the entries are
-// looked up. Only when a training run had to cleanse (the cleanse purges by
-// the candidate's settings) is the fold trained again per purge setting.
+// Each candidate reads the mail as its calculation mode does (mode 3 in full,
+// the others the specified way), and one table serves every candidate of a
+// reading and HTML setting: the purge only takes entries out of use, so each
+// candidate's purge is applied as the entries are looked up. Only when a
+// training run had to cleanse (the cleanse purges by the candidate's
+// settings) is the fold trained again per purge setting.
 #pragma once
 
 #include <atomic>

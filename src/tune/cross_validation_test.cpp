@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "classifier/calculation_modes.h"
+#include "classifier/chi_square.h"
 #include "dictionary/token_dictionary.h"
 #include "operations/operation_context.h"
 #include "operations/scoring.h"
@@ -95,8 +97,8 @@ void Tune(const std::string& spam, const std::string& ham, const std::vector<Can
   SystemFileSystem files;
   testing_support::MemoryRegistry registry;
   StringSink errors;
-  const bool html[2] = {true, true};
-  ASSERT_TRUE(ReadLabelledMail(files, spam.c_str(), ham.c_str(), html, tuned.mail, errors));
+  ASSERT_TRUE(ReadLabelledMail(files, spam.c_str(), ham.c_str(), ReadingsOf(candidates), jobs,
+                               tuned.mail, errors));
   CrossValidationSetup setup;
   setup.folds = folds;
   setup.jobs = jobs;
@@ -172,8 +174,14 @@ size_t CompareWithCommands(const TunedMail& tuned, const std::vector<Candidate>&
         if (FoldOf(position, folds) != fold) continue;
         const std::vector<double>& tunedClass =
             item.spam ? tuned.scores[c].spam : tuned.scores[c].ham;
+        // The percentage as the result text writes it: chi-square's with
+        // its own number of decimals.
+        const int decimals =
+            MethodOfMode(candidates[c].calculationMode) == CombinationMethod::ChiSquare
+                ? ChiSquarePercentageDecimals
+                : 6;
         char printed[64];
-        std::snprintf(printed, sizeof printed, "%f", tunedClass[position]);
+        std::snprintf(printed, sizeof printed, "%.*f", decimals, tunedClass[position]);
         EXPECT_EQ(printed, commands.Score(item.path))
             << item.path << " in fold " << fold << ", mode " << candidates[c].calculationMode
             << ", minimum " << candidates[c].minimumTokenCount << ", significance "
@@ -199,9 +207,9 @@ TEST(CrossValidation, EveryHeldOutPercentageIsWhatTheCommandsPrint) {
 }
 
 // Training that fills the table cleanses it by the candidate's purge setting,
-// so candidates that differ in it no longer share a table. Each message
-// holds tokens of its own beyond a few shared words, so that half of them
-// fill the table.
+// so candidates that differ in it no longer share a table, in either reading.
+// Each message holds tokens of its own beyond a few shared words, so that
+// half of them fill the table.
 TEST(CrossValidation, TrainingThatCleansesStillMatchesTheCommands) {
   ScratchFolder scratch;
   const fs::path spam = scratch.Folder() / "spam";
@@ -229,7 +237,7 @@ TEST(CrossValidation, TrainingThatCleansesStillMatchesTheCommands) {
     WriteBytes((isSpam ? spam : ham) / name, text + "\r\n");
   }
   CandidateLists lists;
-  lists.calculationModes = {2};
+  lists.calculationModes = {2, 3};
   lists.minimumTokenCounts = {1, 2};
   lists.purgeSignificances = {0};
   lists.processHtml = {1};
@@ -239,6 +247,9 @@ TEST(CrossValidation, TrainingThatCleansesStillMatchesTheCommands) {
   Tune(spam.string(), ham.string(), candidates, TwoFolds, 2, scratch.Folder().string(), tuned);
   // The cleanse saved the fold's table where the scratch folder keeps it.
   EXPECT_TRUE(fs::exists(scratch.Folder() / "fold-0-html.txt"));
+  if (ReadingOfMode(3) == MessageReading::Full) {
+    EXPECT_TRUE(fs::exists(scratch.Folder() / "fold-0-full-html.txt"));
+  }
   EXPECT_EQ(CompareWithCommands(tuned, candidates, TwoFolds, scratch.Folder()),
             candidates.size() * Messages);
 }

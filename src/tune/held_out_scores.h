@@ -1,6 +1,7 @@
 // What cross-validation found for one candidate: the spam percentage of every
-// held-out message, as `brenwick -s` prints it (six decimals), spam and ham
-// apart, each in the order in which `brenwick -c` reads its folder.
+// held-out message, as `brenwick -s` prints it (six decimals; chi-square's
+// with ChiSquarePercentageDecimals), spam and ham apart, each in the order in
+// which `brenwick -c` reads its folder.
 #pragma once
 
 #include <vector>

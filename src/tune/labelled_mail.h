@@ -1,45 +1,22 @@
 // The administrator's mail as the tuning program works on it: the messages of
-// the spam folder and of the ham folder, each read and tokenized once per HTML
-// setting and kept as token lists, so that every fold and candidate trains and
-// scores from memory.
+// the spam folder and of the ham folder, each read and tokenized once per
+// reading and HTML setting that the candidates need and kept as token lists,
+// so that every fold and candidate trains and scores from memory.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "message/parsed_message.h"
+#include "tune/candidate.h"
+#include "tune/token_lists.h"
 
 namespace brenwick {
 
 class FileSystem;
 class OutputSink;
+struct ParsedMessage;
 struct WordGrouping;
-
-// The token lists of many messages in one arena: each list as the tokenizer
-// left it (distinct tokens in order of first occurrence, with their counts).
-class TokenLists {
- public:
-  // Appends the list of message, whose occurrences are in the count its
-  // tokenClass selects.
-  void Append(const ParsedMessage& message);
-  size_t size() const { return starts_.size() - 1; }
-  // Fills message's token list with list number `list`, its occurrences
-  // counted as tokenClass (0 spam, 1 ham); the text is left alone.
-  void Restore(size_t list, int32_t tokenClass, ParsedMessage& message) const;
-
- private:
-  struct Token {
-    uint32_t offset;  // into texts_
-    uint32_t hash;
-    int32_t occurrences;
-    uint8_t length;
-  };
-  std::string texts_;
-  std::vector<Token> tokens_;
-  std::vector<size_t> starts_{0};
-};
 
 // One message's place: its path and its class.
 struct MailItem {
@@ -49,18 +26,32 @@ struct MailItem {
 
 // The messages tokenized under one HTML setting, in the order of `items`.
 struct TokenizedMail {
-  // By the training tokenizer once its word grouping has settled (every run
-  // but its first message or two).
+  // Read the specified way (calculation modes 0 to 2): by the training
+  // tokenizer once its word grouping has settled (every run but its first
+  // message or two).
   TokenLists training;
   // By the scoring tokenizer, as a text dictionary scores: no grouping.
   TokenLists scoring;
+  // Read in full (calculation mode 3): every token as it is, with no word
+  // grouping, so that one list serves training and scoring.
+  TokenLists full;
 };
+
+// The readings that candidates need, by HTML setting ([stripHtml]).
+struct ReadingsNeeded {
+  bool specified[2] = {false, false};
+  bool full[2] = {false, false};
+};
+
+// What the candidates read: each the way its calculation mode reads, under
+// its HTML setting.
+ReadingsNeeded ReadingsOf(const std::vector<Candidate>& candidates);
 
 struct LabelledMail {
   // Spam first, then ham, each in the order training reads its folder.
   std::vector<MailItem> items;
   size_t spamCount = 0;
-  // [stripHtml]: filled for the settings asked for, empty otherwise.
+  // [stripHtml]: the lists of the readings asked for, empty otherwise.
   TokenizedMail tokenized[2];
   size_t HamCount() const { return items.size() - spamCount; }
   // Whether item i is spam, and its place in its own folder's order.
@@ -74,16 +65,19 @@ struct LabelledMail {
 bool ListMessages(FileSystem& files, const char* folder, std::vector<std::string>& paths,
                   OutputSink& errors);
 
-// Lists both folders and reads every message under each HTML setting that
-// needHtml[stripHtml] asks for. A message that cannot be read is left out
-// with one line to errors ("Message not read, skipped: PATH (REASON)"), as
-// training skips it. False when a folder cannot be listed.
+// Lists both folders and reads every message in each reading and HTML
+// setting that needs asks for, on `jobs` threads (at least 1; the result is
+// the same for any number). A message that cannot be read is left out of
+// every list with one line to errors ("Message not read, skipped: PATH
+// (REASON)"), as training skips it; the lines come in the folders' order.
+// False when a folder cannot be listed.
 bool ReadLabelledMail(FileSystem& files, const char* spamFolder, const char* hamFolder,
-                      const bool (&needHtml)[2], LabelledMail& mail, OutputSink& errors);
+                      const ReadingsNeeded& needs, int32_t jobs, LabelledMail& mail,
+                      OutputSink& errors);
 
-// Reads the message at path afresh and tokenizes it for training with
-// grouping, as the first messages of a training run are (their grouping has
-// not settled). False when it cannot be read.
+// Reads the message at path afresh the specified way and tokenizes it for
+// training with grouping, as the first messages of a training run are
+// (their grouping has not settled). False when it cannot be read.
 bool TokenizeAtRunStart(FileSystem& files, const std::string& path, bool stripHtml,
                         int32_t tokenClass, WordGrouping& grouping, ParsedMessage& message);
 

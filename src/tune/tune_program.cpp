@@ -107,12 +107,11 @@ int RunTune(int argc, char** argv, const TuneEnvironment& environment) {
 
   const FilterSettings current = ReadFilterSettings(environment.registry);
   const std::vector<Candidate> candidates = BuildCandidates(options.lists, current);
-  bool needHtml[2] = {false, false};
-  for (const Candidate& candidate : candidates) needHtml[candidate.processHtml == 1] = true;
+  const int32_t jobs = options.jobs > 0 ? options.jobs : environment.defaultJobs;
 
   LabelledMail mail;
   if (!ReadLabelledMail(environment.files, options.spamFolder.c_str(), options.hamFolder.c_str(),
-                        needHtml, mail, errors) ||
+                        ReadingsOf(candidates), jobs, mail, errors) ||
       !EnoughMessages(mail, options, errors)) {
     return TuneFailed;
   }
@@ -125,7 +124,7 @@ int RunTune(int argc, char** argv, const TuneEnvironment& environment) {
   ProgressLine progress(environment.showProgress, environment.clock, errors);
   CrossValidationSetup setup;
   setup.folds = options.folds;
-  setup.jobs = options.jobs > 0 ? options.jobs : environment.defaultJobs;
+  setup.jobs = jobs;
   setup.current = current;
   setup.scratchFolder = scratch.Path();
   setup.progress = [&progress](int32_t done, int32_t total) { progress.Update(done, total); };

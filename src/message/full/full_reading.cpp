@@ -1,5 +1,6 @@
 #include "message/full/full_reading.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "message/base64.h"
@@ -119,15 +120,17 @@ class Walker {
     } else {
       decoded.assign(entity.body);
     }
-    const std::string utf8 = ToUtf8(ParameterValue(contentType, "charset"), decoded);
     std::string& text = work_.text;
     text.clear();
+    if (!AppendAsUtf8(ParameterValue(contentType, "charset"), decoded, text)) text.assign(decoded);
     if (html && stripHtml_) {
-      AppendHtmlText(utf8, text);
+      // The decoded bytes are done with: their room takes the text.
+      decoded.clear();
+      AppendHtmlText(text, decoded);
+      AddWords(decoded, {}, work_.tokens);
     } else {
-      text = utf8;
+      AddWords(text, {}, work_.tokens);
     }
-    AddWords(text, {}, work_.tokens);
   }
 
   const bool stripHtml_;
@@ -143,21 +146,22 @@ void ReadTextInFull(std::string_view message, bool stripHtml, FullReading& work)
 
 void ReadInFull(LineReader& reader, bool stripHtml, FullReading& work) {
   std::string& bytes = work.bytes;
-  size_t held = 0;
+  size_t& held = work.bytesHeld;
+  held = 0;
   while (held < FullReadingByteLimit) {
-    // Read in place: the bytes grow by what a read may store.
-    if (bytes.size() < held + ReadSize) bytes.resize(held + ReadSize);
+    // Read in place: the room grows by what a read may store.
+    if (bytes.size() < held + ReadSize) bytes.resize(std::max(held + ReadSize, 2 * bytes.size()));
     const size_t read = reader.ReadLine(bytes.data() + held, ReadSize);
     if (read == 0) break;
     held += read;
   }
-  bytes.resize(held);
-  ReadTextInFull(bytes, stripHtml, work);
+  ReadTextInFull(std::string_view(bytes).substr(0, held), stripHtml, work);
   // A large message's buffers are not kept for the next one: a thread's
   // record would hold them for the rest of the run.
   for (std::string* buffer : {&work.bytes, &work.text, &work.scratch}) {
     if (buffer->capacity() > FullReadingKeptBytes) *buffer = std::string();
   }
+  if (work.bytes.empty()) held = 0;
 }
 
 }  // namespace brenwick

@@ -34,7 +34,10 @@ inline constexpr size_t FullReadingKeptBytes = size_t{256} << 10;
 // cut, and its tokens. One per thread; reused message after message, so that
 // its buffers are allocated once.
 struct FullReading {
+  // The message's bytes are the first bytesHeld; the rest is room kept for
+  // the next message (filling it afresh would cost more than the reading).
   std::string bytes;
+  size_t bytesHeld = 0;
   std::string text;
   std::string scratch;
   TokenCounts tokens;

@@ -53,10 +53,15 @@ std::string_view AttributeValue(std::string_view text) {
 
 // Appends the href and src values of the tag (its text between "<" and ">").
 void AppendLinks(std::string_view tag, std::string& out) {
-  for (size_t at = 0; at < tag.size(); ++at) {
-    for (const std::string_view name : {std::string_view("href="), std::string_view("src=")}) {
-      if ((at == 0 || IsCSpace(tag[at - 1])) && StartsNoCase(tag.substr(at), name)) {
-        out += AttributeValue(tag.substr(at + name.size()));
+  // An attribute's "=" first: a tag has few of them.
+  for (size_t equals = tag.find('='); equals != std::string_view::npos;
+       equals = tag.find('=', equals + 1)) {
+    for (const std::string_view name : {std::string_view("href"), std::string_view("src")}) {
+      if (equals < name.size()) continue;
+      const size_t start = equals - name.size();
+      if ((start == 0 || IsCSpace(tag[start - 1])) &&
+          EqualsNoCase(tag.substr(start, name.size()), name)) {
+        out += AttributeValue(tag.substr(equals + 1));
         out += ' ';
       }
     }
@@ -107,8 +112,11 @@ void AppendHtmlText(std::string_view html, std::string& out) {
       }
     }
     if (c != '<') {
-      out += c;
-      ++at;
+      // Plain text runs to the next markup or reference: appended at once.
+      size_t end = at + 1;
+      while (end < size && html[end] != '<' && html[end] != '&') ++end;
+      out.append(html.substr(at, end - at));
+      at = end;
       continue;
     }
     const std::string_view rest = html.substr(at);

@@ -16,7 +16,13 @@ void TokenCounts::Clear() {
   entries_.clear();
   occurrences_ = 0;
   arena_.clear();
-  std::fill(slots_.begin(), slots_.end(), 0);
+  // Emptying the slots costs their number: after a message of many tokens
+  // they go back to the size most messages need.
+  if (slots_.size() > InitialSlots) {
+    slots_.assign(InitialSlots, 0);
+  } else {
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
 }
 
 TokenCounts::Token TokenCounts::At(int32_t index) const {
@@ -48,10 +54,14 @@ void TokenCounts::Grow() {
 bool TokenCounts::Add(std::string_view prefix, std::string_view word) {
   const size_t length = prefix.size() + word.size();
   if (length == 0 || length > FullTokenMaxBytes) return false;
+  // Joined only when there is a prefix: most tokens have none.
   char joined[FullTokenMaxBytes];
-  std::memcpy(joined, prefix.data(), prefix.size());
-  std::memcpy(joined + prefix.size(), word.data(), word.size());
-  const std::string_view text(joined, length);
+  std::string_view text = word;
+  if (!prefix.empty()) {
+    std::memcpy(joined, prefix.data(), prefix.size());
+    if (!word.empty()) std::memcpy(joined + prefix.size(), word.data(), word.size());
+    text = std::string_view(joined, length);
+  }
   const uint32_t hash = TokenHash(text);
 
   if (slots_.size() < 2 * (entries_.size() + 1)) Grow();

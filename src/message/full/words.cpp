@@ -10,7 +10,6 @@
 namespace brenwick {
 namespace {
 
-constexpr std::string_view Punctuation = "\"#%&()*+,/:;<=>?@[\\]^`{|}~";
 constexpr std::string_view UrlPrefix = "url:";
 // "scheme://": the separators after a URL's scheme.
 constexpr std::string_view SchemeEnd = "://";
@@ -28,14 +27,6 @@ bool IsAddress(std::string_view host) {
   return true;
 }
 
-constexpr std::array<bool, 256> SeparatorTable() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c <= 0x20; ++c) table[static_cast<size_t>(c)] = true;
-  table[0x7F] = true;
-  for (const char c : Punctuation) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}
-constexpr std::array<bool, 256> Separators = SeparatorTable();
 
 bool IsScheme(std::string_view word) {
   return word == "http" || word == "https" || word == "HTTP" || word == "HTTPS" || word == "ftp";
@@ -102,8 +93,6 @@ void AddWord(std::string_view word, std::string_view prefix, TokenCounts& tokens
 }
 
 }  // namespace
-
-bool IsWordSeparator(char c) { return Separators[static_cast<unsigned char>(c)]; }
 
 std::string_view HostDomain(std::string_view host) {
   while (!host.empty() && host.back() == '.') host.remove_suffix(1);

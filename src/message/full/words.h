@@ -17,6 +17,7 @@
 // sender's domain counts as one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -27,8 +28,22 @@ class TokenCounts;
 inline constexpr size_t FullWordMinBytes = 3;
 inline constexpr size_t FullWordMaxBytes = 40;
 
-// Whether the byte ends a word.
-bool IsWordSeparator(char c);
+namespace words_detail {
+constexpr std::string_view Punctuation = "\"#%&()*+,/:;<=>?@[\\]^`{|}~";
+constexpr std::array<bool, 256> SeparatorTable() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c <= 0x20; ++c) table[static_cast<size_t>(c)] = true;
+  table[0x7F] = true;
+  for (const char c : Punctuation) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+inline constexpr std::array<bool, 256> Separators = SeparatorTable();
+}  // namespace words_detail
+
+// Whether the byte ends a word: white space, controls, the punctuation above.
+inline bool IsWordSeparator(char c) {
+  return words_detail::Separators[static_cast<unsigned char>(c)];
+}
 
 // Counts the words of text in tokens, each behind prefix (empty for the
 // subject and body text).
