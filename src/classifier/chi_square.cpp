@@ -17,6 +17,41 @@ constexpr double RescaleAbove = 1e200;
 
 double Clamped(double probability) { return std::clamp(probability, 0.0, 1.0); }
 
+// The lower tail's series stops when a term adds less than this to the sum,
+// and after this many terms at the most: its terms fall at least as fast as
+// e^(−j² / 2k), so some ten times the square root of the largest k
+// (FullTokenCapacity) are far more than it needs.
+constexpr double SeriesPrecision = 1e-17;
+constexpr int32_t LowerTailTermsMax = 1 << 20;
+// Tails whose logarithms differ by less than this share of their size are
+// equal: they differ by the rounding of sums of many logarithms.
+constexpr double EqualTails = 1e-12;
+// Below this, ln k! is summed; from it on, Stirling's series.
+constexpr int32_t StirlingFrom = 20;
+
+// ln k! for k ≥ 0, to the last bits of a double (the series' next term is
+// below 10^−20 from k = 20 on). std::lgamma would do, but it sets a global
+// sign where several threads score at once.
+double LogFactorial(int32_t k) {
+  if (k < StirlingFrom) {
+    double sum = 0;
+    for (int32_t i = 2; i <= k; ++i) sum += std::log(static_cast<double>(i));
+    return sum;
+  }
+  const double n = k;
+  const double inverse = 1 / n;
+  const double inverseSquare = inverse * inverse;
+  return n * std::log(n) - n + 0.5 * std::log(2 * std::numbers::pi * n) +
+         inverse * (1.0 / 12 - inverseSquare * (1.0 / 360 - inverseSquare / 1260));
+}
+
+// ln(e^a + e^b), for any a and b, −infinity included.
+double LogSumExp(double a, double b) {
+  const double larger = std::max(a, b);
+  if (std::isinf(larger)) return larger;
+  return larger + std::log1p(std::exp(std::min(a, b) - larger));
+}
+
 }  // namespace
 
 double SmoothedProbability(int32_t spamCount, int32_t hamCount, int32_t spamMessages,
@@ -67,8 +102,25 @@ double LogChiSquareSurvival(double statistic, int32_t halfDegrees) {
   return std::min(0.0, logScale + std::log(sum) - m);
 }
 
-double ChiSquareScoreOf(double evidence) {
-  return 0.5 + std::atan(evidence / ChiSquareEvidenceScale) / std::numbers::pi;
+double LogChiSquareLowerTail(double statistic, int32_t halfDegrees) {
+  if (!(statistic > 0) || halfDegrees < 1) return -std::numeric_limits<double>::infinity();
+  if (std::isinf(statistic)) return 0;
+  const double m = statistic / 2;
+  if (m >= halfDegrees) {
+    // Q is at most about 1/2 here: 1 − Q loses nothing.
+    return std::log(-std::expm1(LogChiSquareSurvival(statistic, halfDegrees)));
+  }
+  // e^(−m) m^k / k! · Σ_{j≥0} m^j / ((k + 1) ... (k + j)), k = halfDegrees;
+  // each term is the one before times m / (k + j) < 1.
+  const double k = halfDegrees;
+  double term = 1;
+  double sum = 1;
+  for (int32_t j = 1; j <= LowerTailTermsMax; ++j) {
+    term *= m / (k + j);
+    sum += term;
+    if (term < SeriesPrecision * sum) break;
+  }
+  return -m + k * std::log(m) - LogFactorial(halfDegrees) + std::log(sum);
 }
 
 void ChiSquareSums::Add(double probability) {
@@ -80,13 +132,27 @@ void ChiSquareSums::Add(double probability) {
   ++taken_;
 }
 
-double ChiSquareSums::Evidence() const {
-  if (taken_ == 0) return 0;
+double ChiSquareSums::Score() const {
+  if (taken_ == 0) return 0.5;
+  // ln H and ln S, and ln(1 − H) and ln(1 − S).
   const double logH = LogChiSquareSurvival(-2 * logSpam_, taken_);
   const double logS = LogChiSquareSurvival(-2 * logHam_, taken_);
-  // Both infinite (a token of f exactly 0 and one of exactly 1): no side wins.
-  if (std::isinf(logH) && std::isinf(logS)) return 0;
-  return logH - logS;
+  // Equal, to the rounding of their sums (or both infinite: a token of f
+  // exactly 0 and one of exactly 1): I = 1/2. The stretch would make that
+  // rounding a lean of some 0.4% either way.
+  if (logH == logS || (std::isfinite(logH) && std::isfinite(logS) &&
+                       std::fabs(logH - logS) <= EqualTails * std::max(1.0, std::fabs(logH)))) {
+    return 0.5;
+  }
+  const bool spam = logH > logS;
+  const double larger = spam ? logH : logS;
+  const double smaller = spam ? logS : logH;
+  const double largerLowerTail = LogChiSquareLowerTail(-2 * (spam ? logSpam_ : logHam_), taken_);
+  // t = e^larger − e^smaller, 1 − t = (1 − e^larger) + e^smaller.
+  const double logT = larger + std::log1p(-std::exp(smaller - larger));
+  const double logRest = LogSumExp(largerLowerTail, smaller);
+  const double stretched = 0.25 + std::atan(logT - logRest) / (2 * std::numbers::pi);
+  return spam ? 0.5 + stretched : 0.5 - stretched;
 }
 
 int CombineChiSquare(ProbabilityList& list, ScoreResult& result) {
@@ -95,7 +161,7 @@ int CombineChiSquare(ProbabilityList& list, ScoreResult& result) {
     sums.Add(list.entries[static_cast<size_t>(i)].probability);
   result.spamProduct = 0;
   result.hamProduct = 0;
-  result.score = ChiSquareScoreOf(sums.Evidence());
+  result.score = sums.Score();
   return 1;
 }
 
@@ -114,7 +180,7 @@ void CombineChiSquareEvidence(const TokenEvidence* tokens, size_t count, int32_t
   }
   result.spamProduct = 0;
   result.hamProduct = 0;
-  result.score = ChiSquareScoreOf(sums.Evidence());
+  result.score = sums.Score();
 }
 
 }  // namespace brenwick

@@ -13,25 +13,23 @@
 //   H = Q(−2 Σ ln f, 2k), S = Q(−2 Σ ln(1 − f), 2k), where Q(χ², ν) is the
 //       probability that a chi-square variable of ν degrees of freedom
 //       exceeds χ²
-//   D = ln H − ln S, the evidence: how many times likelier the tokens are
-//       as spam's than as ham's, in logarithms; 0 when no token is left;
-//   the score 1/2 + atan(D / ChiSquareEvidenceScale) / π.
-// Spam tokens (f near 1) make Σ ln f small, H near 1 and S near 0: D large,
-// the score near 1; ham tokens the reverse; a message with strong evidence
-// both ways has H and S both small and ends near 1/2, on the side of the
-// stronger, where the naive product of modes 0 to 2 ends at 0 or 1 by
-// whichever side has one more token.
+//   I = (1 + H − S) / 2, Fisher's indicator; 1/2 when no token is left.
+// Spam tokens (f near 1) make Σ ln f small, H near 1 and S near 0: I near 1;
+// ham tokens the reverse; a message with strong evidence both ways has H and
+// S both near 0 or both near 1 and ends near 1/2, where the naive product of
+// modes 0 to 2 ends at 0 or 1 by whichever side has one more token.
 //
-// Why D and the arctangent, not Fisher's indicator (1 + H − S) / 2: with
-// hundreds of tokens, H and S reach e^−500 and beyond, and the indicator,
-// held in a double, sets dozens of different messages on exactly 0, 1/2 or 1,
-// where no threshold can part them. D is computed in logarithms and stays
-// finite and distinct; the arctangent maps it into (0, 1) with tails that
-// fall as 1/D, not e^−D, so that ChiSquarePercentageDecimals decimals of the
-// percentage part any two messages whose D differ by a hundredth up to
-// |D| = 10^4 (no message of 50,000 tokens comes near that). The score is
-// monotone in D, so the ranking, every threshold's catch and the area under
-// the curve are D's.
+// The score is I, stretched where a double cannot hold it apart: with
+// hundreds of tokens H and S reach e^−500 and beyond, and I, held in a
+// double, would set dozens of different messages on exactly 0, 1/2 or 1,
+// where no threshold can part them. With t = |2I − 1| = |H − S|, computed in
+// logarithms (as 1 − t = (1 − H) + S, or (1 − S) + H, is),
+//   score = 1/2 ± (1/4 + atan(ln(t / (1 − t))) / (2π)),  + when H > S,
+// which is I itself at 1/4, 1/2 and 3/4, rises with I everywhere, and falls
+// towards 0, 1/2 and 1 as 1/ln, not as e^−ln: ChiSquarePercentageDecimals
+// decimals of the percentage part messages whose ln(t / (1 − t)) differ by a
+// thousandth up to 10^4. The ranking, every threshold's catch and the area
+// under the curve are I's.
 #pragma once
 
 #include <cstdint>
@@ -48,33 +46,24 @@ namespace brenwick {
 // benchmark's time-ordered split tests. Of the grid s in {0.0178, 0.05, 0.1,
 // 0.2, 0.45, 1} x x in {0.4, 0.45, 0.5, 0.52, 0.55, 0.6} x d in {0, 0.1, 0.2,
 // 0.3, 0.375, 0.45}, these catch the most spam at 0.1% and 0.5% of ham lost
-// together: 92.8% and 95.8% (97.8% at 1%, AUC 0.9954). The surface is flat
-// there: a dozen settings lie within two spam messages of it. With d = 0
-// every token counts, one never seen at x: a message of words the dictionary
-// does not know leans, mildly, to ham.
-inline constexpr double ChiSquareStrength = 1.0;            // s
-inline constexpr double ChiSquareAssumedProbability = 0.4;  // x
-inline constexpr double ChiSquareMinimumDeviation = 0.0;    // d: tokens nearer 1/2 say little
+// together: 91.8% and 97.8% (98.6% at 1%, AUC 0.9958). x hardly matters
+// there (0.4 to 0.6 within one spam message); the largest AUC decided.
+inline constexpr double ChiSquareStrength = 0.2;            // s
+inline constexpr double ChiSquareAssumedProbability = 0.6;  // x
+inline constexpr double ChiSquareMinimumDeviation = 0.1;    // d: tokens nearer 1/2 say little
 
-// The D at which the score is 3/4 (and −D 1/4): chosen so that a message
-// whose tokens are 10 times likelier as spam's than as ham's (D = ln 10)
-// scores 90%.
-inline constexpr double ChiSquareEvidenceScale = 0.75;
 // Decimals of mode 3's spam percentage wherever it is written.
 inline constexpr int ChiSquarePercentageDecimals = 10;
 
-// The score of evidence D, as above.
-double ChiSquareScoreOf(double evidence);
-
-// Fisher's sums over the tokens taken, and the evidence they give.
+// Fisher's sums over the tokens taken, and the score they give.
 class ChiSquareSums {
  public:
   // Takes a token of probability f unless it lies within the minimum
   // deviation of 1/2 (or is not a number); f is taken as lying in [0, 1].
   void Add(double probability);
   int32_t Taken() const { return taken_; }
-  // D of the tokens taken; 0 when none was.
-  double Evidence() const;
+  // The score of the tokens taken, as above; 1/2 when none was.
+  double Score() const;
 
  private:
   double logSpam_ = 0;  // Σ ln f
@@ -103,8 +92,14 @@ void BuildSmoothedProbabilityList(const TokenEvidence* tokens, int32_t count, in
 // of 0 or less or halfDegrees below 1; −infinity for an infinite statistic.
 double LogChiSquareSurvival(double statistic, int32_t halfDegrees);
 
-// Fisher's combination of the list's probabilities, as above: the score of
-// their evidence; both products are left at 0. Returns 1.
+// ln(1 − Q(statistic, 2·halfDegrees)), the lower tail, exact where Q is near 1:
+// there e^(−m) Σ_{i≥halfDegrees} m^i / i!, summed from its first term on (the
+// terms fall, m being below halfDegrees); elsewhere from Q. −infinity for a
+// statistic of 0 or less, 0 for an infinite one.
+double LogChiSquareLowerTail(double statistic, int32_t halfDegrees);
+
+// Fisher's combination of the list's probabilities, as above: their score;
+// both products are left at 0. Returns 1.
 int CombineChiSquare(ProbabilityList& list, ScoreResult& result);
 
 // Mode 3 over any number of tokens (a message read in full): the smoothed

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "classifier/score_result.h"
@@ -30,7 +32,7 @@ ProbabilityList ListOf(const std::vector<double>& probabilities) {
 double Indicator(const std::vector<double>& probabilities) {
   ChiSquareSums sums;
   for (const double probability : probabilities) sums.Add(probability);
-  const double score = ChiSquareScoreOf(sums.Evidence());
+  const double score = sums.Score();
   if (probabilities.size() > static_cast<size_t>(MessageTokenCapacity)) return score;
   ProbabilityList list = ListOf(probabilities);
   ScoreResult result;
@@ -83,23 +85,34 @@ TEST(LogChiSquareSurvival, StaysFiniteWhereEitherFactorAloneWouldNot) {
   EXPECT_LT(median, std::log(0.55));
 }
 
-// The score of hand-worked tails H and S.
-double ScoreOfTails(double h, double s) { return ChiSquareScoreOf(std::log(h) - std::log(s)); }
-
-TEST(CombineChiSquare, ScoreOfEvidence) {
-  EXPECT_EQ(ChiSquareScoreOf(0), 0.5);
-  EXPECT_NEAR(ChiSquareScoreOf(ChiSquareEvidenceScale), 0.75, 1e-15);
-  EXPECT_NEAR(ChiSquareScoreOf(-ChiSquareEvidenceScale), 0.25, 1e-15);
-  // Ten times likelier as spam's: 90%.
-  EXPECT_NEAR(ChiSquareScoreOf(std::log(10.0)), 0.9, 0.001);
-  EXPECT_EQ(ChiSquareScoreOf(Infinity), 1.0);
-  EXPECT_EQ(ChiSquareScoreOf(-Infinity), 0.0);
+// Fisher's indicator I stretched as the score is, computed here in plain
+// doubles (exact enough away from 0, 1/2 and 1).
+double Stretched(double indicator) {
+  const double t = std::fabs(2 * indicator - 1);
+  const double stretched = 0.25 + std::atan(std::log(t / (1 - t))) / (2 * std::numbers::pi);
+  return indicator > 0.5 ? 0.5 + stretched : 0.5 - stretched;
 }
 
-TEST(CombineChiSquare, OneTokenGivesTheOddsOfItsProbability) {
-  // One token: H = Q(-2 ln f, 2) = f and S = 1 - f, so D = ln(f / (1 - f)).
-  for (const double f : {0.9, 0.1, 0.99, 0.75, 0.0001}) {
-    EXPECT_NEAR(Indicator({f}), ChiSquareScoreOf(std::log(f / (1 - f))), 1e-15) << f;
+TEST(LogChiSquareLowerTail, IsOneMinusTheSurvivalAndStaysExactWhereThatIsNearOne) {
+  for (const auto& [statistic, half] : {std::pair{2.0, 1}, {1.0, 3}, {7.5, 4}, {40.0, 10}}) {
+    EXPECT_NEAR(std::exp(LogChiSquareLowerTail(statistic, half)),
+                1 - std::exp(LogChiSquareSurvival(statistic, half)), 1e-14)
+        << statistic << " " << half;
+  }
+  // 1 - Q rounds to 0 in a double; its logarithm is that of
+  // e^(-m) m^k / k! (1 + m / (k + 1) + ...), m = 0.0005, k = 400.
+  const double tail = LogChiSquareLowerTail(1e-3, 400);
+  EXPECT_NEAR(tail, -0.0005 + 400 * std::log(0.0005) - std::lgamma(401.0) + 0.0005 / 401, 1e-9);
+  EXPECT_EQ(LogChiSquareLowerTail(0, 4), -Infinity);
+  EXPECT_EQ(LogChiSquareLowerTail(Infinity, 4), 0);
+}
+
+TEST(CombineChiSquare, OneTokenGivesItsOwnProbabilityStretched) {
+  // One token: H = Q(-2 ln f, 2) = f and S = 1 - f, so I = f.
+  EXPECT_NEAR(Indicator({0.75}), 0.75, 1e-15);
+  EXPECT_NEAR(Indicator({0.25}), 0.25, 1e-15);
+  for (const double f : {0.9, 0.1, 0.99, 0.65, 0.0001}) {
+    EXPECT_NEAR(Indicator({f}), Stretched(f), 1e-12) << f;
     EXPECT_NEAR(Indicator({f}) + Indicator({1 - f}), 1.0, 1e-15) << f;
   }
 }
@@ -110,30 +123,30 @@ TEST(CombineChiSquare, SmallListsMatchValuesWorkedOutByHand) {
     double indicator;
   } cases[] = {
       // H = 0.81 (1 + ln(1/0.81)) = 0.9806840, S = 0.01 (1 + ln 100) = 0.0560517
-      {{0.9, 0.9}, ScoreOfTails(0.9806840, 0.0560517)},
+      {{0.9, 0.9}, 0.9623161667528989},
       // H = 0.18 (1 + 1.7147984) = 0.4886637, S = 0.08 (1 + 2.5257286) = 0.2820583
-      {{0.9, 0.2}, ScoreOfTails(0.4886637, 0.2820583)},
+      {{0.9, 0.2}, 0.6033027127559433},
       // Three identical tokens: m = -3 ln 0.8 = 0.6694306, H = 0.512 (1 + m + m²/2)
       // = 0.9694717; m = -3 ln 0.2 = 4.8283137, S = 0.008 (1 + m + m²/2) = 0.1398770
-      {{0.8, 0.8, 0.8}, ScoreOfTails(0.9694717, 0.1398770)},
-      // Mirror images: H and S swap, the score goes to 1 minus it.
-      {{0.2, 0.2, 0.2}, ScoreOfTails(0.1398770, 0.9694717)},
+      {{0.8, 0.8, 0.8}, 0.9147973526245308},
+      // Mirror images: H and S swap, I goes to 1 - I.
+      {{0.2, 0.2, 0.2}, 1 - 0.9147973526245308},
       // Evidence as strong both ways: H = S, whatever its size.
       {{0.3, 0.7}, 0.5},
       {{0.01, 0.99, 0.01, 0.99}, 0.5},
   };
   for (const auto& c : cases) {
-    EXPECT_NEAR(Indicator(c.probabilities), c.indicator, 1e-7) << Text(c.probabilities);
+    EXPECT_NEAR(Indicator(c.probabilities), Stretched(c.indicator), 1e-12) << Text(c.probabilities);
   }
 }
 
 TEST(CombineChiSquare, TokensNearOneHalfAreLeftOut) {
-  const double near = 0.5 + ChiSquareMinimumDeviation / 2;
-  // Well past the minimum deviation: 0.5 + d itself may round below it.
-  const double far = 0.5 + 1.5 * ChiSquareMinimumDeviation;
   EXPECT_EQ(Indicator({}), 0.5);
   EXPECT_EQ(Indicator({0.5, 0.5, 0.5}), 0.5);  // left out, or H = S when taken
   if (ChiSquareMinimumDeviation > 0) {
+    const double near = 0.5 + ChiSquareMinimumDeviation / 2;
+    // Well past the minimum deviation: 0.5 + d itself may round below it.
+    const double far = 0.5 + 1.5 * ChiSquareMinimumDeviation;
     EXPECT_EQ(Indicator({near, 1 - near, near}), 0.5);
     // Only the token past the minimum deviation counts.
     EXPECT_EQ(Indicator({near, far, 1 - near}), Indicator({far}));
@@ -156,7 +169,9 @@ TEST(CombineChiSquare, ManyTokensKeepTheirOrder) {
   const double logS =
       LogChiSquareSurvival(-2 * MessageTokenCapacity * std::log(0.01), MessageTokenCapacity);
   EXPECT_NEAR(logS, -836.4, 0.1);
-  EXPECT_NEAR(Indicator(spam), ChiSquareScoreOf(-logS), 1e-12);
+  // I = 1 - S/2 - (1 - H)/2 rounds to 1; the score keeps it below.
+  EXPECT_GT(Indicator(spam), 0.999);
+  EXPECT_LT(Indicator(spam), 1.0);
   std::vector<double> moreSpam = spam;
   moreSpam.push_back(0.99);
   EXPECT_LT(Indicator(spam), Indicator(moreSpam));
@@ -185,10 +200,12 @@ TEST(CombineChiSquare, ExtremeProbabilities) {
   } cases[] = {
       {{1.0}, 1.0},       // ln(1 - f) = -infinity: S = 0, H = 1
       {{0.0}, 0.0},       // ln f = -infinity: H = 0, S = 1
-      {{0.0, 1.0}, 0.5},  // both infinite: neither side wins
-      {{1e-300}, ChiSquareScoreOf(std::log(1e-300))},
-      // 1 - f1 rounds to 1.1e-16, which log1p keeps from vanishing.
-      {{1 - 1e-16, 0.9}, ScoreOfTails(0.9948245, 4.4e-16)},
+      {{0.0, 1.0}, 0.5},  // both infinite: H = S = 0
+      // One token keeps its probability: I = 1e-300, t = 1 - 2e-300.
+      {{1e-300}, 0.5 - (0.25 + std::atan(std::log(0.5e300)) / (2 * std::numbers::pi))},
+      // H = f1 f2 (1 - ln(f1 f2)) = 0.9948245; 1 - f1 rounds to 1.1e-16 and
+      // S = 1.1e-17 (1 + 39.04) = 4.4e-16, which log1p keeps from vanishing.
+      {{1 - 1e-16, 0.9}, Stretched(0.9974122320460216)},
       {{NaN, 0.9}, Indicator({0.9})},  // not a number: left out
       {{1.5}, 1.0},                    // outside [0, 1]: taken as its bound
       {{-0.5}, 0.0},
@@ -196,7 +213,7 @@ TEST(CombineChiSquare, ExtremeProbabilities) {
   for (const auto& c : cases) {
     const double indicator = Indicator(c.probabilities);
     EXPECT_FALSE(std::isnan(indicator)) << Text(c.probabilities);
-    EXPECT_NEAR(indicator, c.indicator, 1e-4) << Text(c.probabilities);
+    EXPECT_NEAR(indicator, c.indicator, 1e-9) << Text(c.probabilities);
   }
 }
 
