@@ -1,5 +1,6 @@
-// Any bytes as a message file: the reader (tags stripped and kept), then both
-// tokenizers, checking what each leaves behind.
+// Any bytes as a message file: the specified reader (tags stripped and kept),
+// then both tokenizers, and the reading in full (tags stripped and kept, from
+// the text and through a line reader), checking what each leaves behind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,9 +9,12 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "message/full/full_reading.h"
+#include "message/full/token_counts.h"
 #include "message/message_reader.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -29,10 +33,30 @@ void CheckList(const ParsedMessage& message) {
   }
 }
 
+// What any message read in full leaves: at most FullTokenCapacity distinct
+// tokens of 1 to FullTokenMaxBytes bytes, each listed once and found by its
+// text, each counted at least once, the occurrences their sum.
+void CheckFullTokens(const TokenCounts& tokens) {
+  if (tokens.Count() < 0 || tokens.Count() > FullTokenCapacity) std::abort();
+  std::unordered_set<std::string_view> seen;
+  int64_t occurrences = 0;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const TokenCounts::Token token = tokens.At(i);
+    if (token.text.empty() || token.text.size() > FullTokenMaxBytes) std::abort();
+    if (token.occurrences < 1) std::abort();
+    if (!seen.insert(token.text).second) std::abort();
+    if (tokens.OccurrencesOf(token.text) != token.occurrences) std::abort();
+    occurrences += token.occurrences;
+  }
+  if (tokens.Occurrences() != occurrences) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* message = new ParsedMessage;
+  // Reused from input to input, as a thread reuses it from message to message.
+  static auto* full = new FullReading;
   const std::string_view content(reinterpret_cast<const char*>(data), size);
 
   for (const bool stripHtml : {true, false}) {
@@ -55,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckList(*message);
     if (wordCount < message->tokenCount) std::abort();
     ReleaseTokenList(*message);
+
+    ReadTextInFull(content, stripHtml, *full);
+    CheckFullTokens(full->tokens);
   }
+
+  LineReader fullReader(content);
+  ReadInFull(fullReader, size % 2 == 0, *full);
+  CheckFullTokens(full->tokens);
   return 0;
 }

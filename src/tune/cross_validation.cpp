@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -330,9 +331,13 @@ bool CrossValidate(const LabelledMail& mail, const std::vector<Candidate>& candi
                    const CrossValidationSetup& setup, const Registry& registry, FileSystem& files,
                    std::vector<HeldOutScores>& scores, OutputSink& errors) {
   scores.assign(candidates.size(), HeldOutScores{});
-  for (HeldOutScores& score : scores) {
+  for (size_t candidate = 0; candidate < candidates.size(); ++candidate) {
+    HeldOutScores& score = scores[candidate];
     score.spam.assign(mail.spamCount, 0.0);
     score.ham.assign(mail.HamCount(), 0.0);
+    if (MethodOfMode(candidates[candidate].calculationMode) == CombinationMethod::ChiSquare) {
+      score.unit = std::pow(10.0, -ChiSquarePercentageDecimals);
+    }
   }
   const std::vector<FoldTask> tasks = PlanTasks(candidates, setup.folds);
   const int32_t total = static_cast<int32_t>(tasks.size());

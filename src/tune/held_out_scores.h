@@ -11,6 +11,9 @@ namespace brenwick {
 struct HeldOutScores {
   std::vector<double> spam;
   std::vector<double> ham;
+  // The unit of the percentages as they are written: the step from the
+  // highest ham to a threshold that flags none of it.
+  double unit = 0.000001;
 };
 
 }  // namespace brenwick

@@ -12,9 +12,6 @@
 namespace brenwick {
 namespace {
 
-// The unit of the percentages as the result text prints them (six decimals):
-// the step from the highest ham to a threshold that flags none of it.
-constexpr double PercentageStep = 0.000001;
 // The threshold when nothing was observed to place it by.
 constexpr double EmptyThreshold = 100.0;
 
@@ -56,12 +53,12 @@ double SmallerOf(const double* a, const double* b) {
 // The threshold that flags no ham and catches the most spam when no
 // threshold is within the limit: just above the highest ham, or with no ham
 // percentage the lowest spam.
-double AboveEveryHam(const SortedSide& spam, const SortedSide& ham) {
-  if (!ham.values.empty()) return ham.values.back() + PercentageStep;
+double AboveEveryHam(const SortedSide& spam, const SortedSide& ham, double unit) {
+  if (!ham.values.empty()) return ham.values.back() + unit;
   return spam.values.empty() ? EmptyThreshold : spam.values.front();
 }
 
-Catch CatchOf(const SortedSide& spam, const SortedSide& ham, double hamLossLimit) {
+Catch CatchOf(const SortedSide& spam, const SortedSide& ham, double hamLossLimit, double unit) {
   Catch result;
   result.hamLossLimit = hamLossLimit;
   const std::optional<size_t> allowed = MostWithUpperEndWithin(hamLossLimit, ham.count);
@@ -73,7 +70,7 @@ Catch CatchOf(const SortedSide& spam, const SortedSide& ham, double hamLossLimit
   // Any spam above every ham is among them, so when none is found no spam
   // lies above the highest ham, and no threshold can catch any.
   if (!allowed) {
-    result.threshold = AboveEveryHam(spam, ham);
+    result.threshold = AboveEveryHam(spam, ham, unit);
   } else if (ham.values.size() <= *allowed) {
     const double* lowestSpam = spam.values.empty() ? nullptr : &spam.values.front();
     const double* lowestHam = ham.values.empty() ? nullptr : &ham.values.front();
@@ -87,7 +84,7 @@ Catch CatchOf(const SortedSide& spam, const SortedSide& ham, double hamLossLimit
     if (nextSpam == nullptr && nextHam == nullptr) {
       // bound is the highest ham and nothing lies above it: flag no ham and
       // catch nothing.
-      result.threshold = ham.values.back() + PercentageStep;
+      result.threshold = ham.values.back() + unit;
     } else {
       result.threshold = SmallerOf(nextSpam, nextHam);
     }
@@ -133,7 +130,7 @@ double ShareOf(size_t count, size_t total) {
 }
 
 Catch CatchAt(const HeldOutScores& scores, double hamLossLimit) {
-  return CatchOf(Sorted(scores.spam), Sorted(scores.ham), hamLossLimit);
+  return CatchOf(Sorted(scores.spam), Sorted(scores.ham), hamLossLimit, scores.unit);
 }
 
 double AreaUnderCurve(const HeldOutScores& scores) {
@@ -147,9 +144,9 @@ CandidateMeasures MeasureCandidate(const HeldOutScores& scores, double maxHamLos
   measures.spamCount = spam.count;
   measures.hamCount = ham.count;
   for (size_t i = 0; i < StandardHamLossLimits.size(); ++i) {
-    measures.standard[i] = CatchOf(spam, ham, StandardHamLossLimits[i]);
+    measures.standard[i] = CatchOf(spam, ham, StandardHamLossLimits[i], scores.unit);
   }
-  measures.atLimit = CatchOf(spam, ham, maxHamLoss);
+  measures.atLimit = CatchOf(spam, ham, maxHamLoss, scores.unit);
   measures.areaUnderCurve = AreaOf(spam, ham);
   CountBands(scores.spam, measures.spamBands);
   CountBands(scores.ham, measures.hamBands);

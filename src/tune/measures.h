@@ -66,10 +66,10 @@ double ShareOf(size_t count, size_t total);
 // 0 or less, or not a number, no threshold is within it). The threshold is the smallest percentage
 // observed (spam or ham) that flags no more ham than MostWithUpperEndWithin allows, which catches
 // the most spam any such threshold can; when no observed percentage does, it is just above the
-// highest ham (its percentage + 0.000001) and catches nothing. When not even a threshold that flags
-// no ham is within the limit, the threshold is just above the highest ham too, and catches the spam
-// above it. With no ham percentage it is the lowest spam, and with no percentage observed at all
-// 100.
+// highest ham (its percentage and one unit of it, HeldOutScores::unit) and catches nothing. When
+// not even a threshold that flags no ham is within the limit, the threshold is just above the
+// highest ham too, and catches the spam above it. With no ham percentage it is the lowest spam, and
+// with no percentage observed at all 100.
 Catch CatchAt(const HeldOutScores& scores, double hamLossLimit);
 
 // The area under the ROC curve, as CandidateMeasures::areaUnderCurve.

@@ -1,5 +1,6 @@
 #include "tune/report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "classifier/chi_square.h"
+#include "classifier/score_combination.h"
 #include "platform/fixed_text.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -28,16 +31,22 @@ constexpr size_t SignificanceTextSize = 512;
 constexpr int32_t MaximumPercentage = 100;
 constexpr int32_t BandWidth = MaximumPercentage / VerifyBandCount;
 
-// The ranked table, every column right-aligned; 99 columns wide. The header's
-// first line spans the catches and the threshold. Each catch's column is
-// followed by a column of its own for the header's mark of a limit that no
-// threshold is within (the same for every row: every candidate held out the
-// same ham).
-constexpr const char* TableSpanFormat = "%68s%23s\n";
+// A threshold column's width while every threshold is written with six
+// decimals; one of chi-square's, written with more, widens its table.
+constexpr int ThresholdWidth = 10;
+
+// The ranked table, every column right-aligned; 99 columns wide with
+// thresholds of ThresholdWidth. The header's first line spans the catches and
+// the threshold (the span past the standard limits: the limit's catch, its
+// mark and the threshold). Each catch's column is followed by a column of its
+// own for the header's mark of a limit that no threshold is within (the same
+// for every row: every candidate held out the same ham).
+constexpr int AtLimitSpanWidth = 23;
+constexpr const char* TableSpanFormat = "%68s%*s\n";
 constexpr const char* TableHeaderFormat =
-    "%5s  %4s  %9s  %12s  %4s %7s%-1s %7s%-1s %7s%-1s %8s%-1s  %10s  %6s\n";
+    "%5s  %4s  %9s  %12s  %4s %7s%-1s %7s%-1s %7s%-1s %8s%-1s  %*s  %6s\n";
 constexpr const char* TableRowFormat =
-    "%4zu%-1s  %4d  %9d  %12s  %4d %7s  %7s  %7s  %8s   %10s  %6.4f\n";
+    "%4zu%-1s  %4d  %9d  %12s  %4d %7s  %7s  %7s  %8s   %*s  %6.4f\n";
 // Marks the current settings' row, and is the footnote's key.
 constexpr char CurrentMark[] = "*";
 // Marks a limit that not even a threshold losing no ham is within.
@@ -45,10 +54,12 @@ constexpr char BeyondReachMark[] = "!";
 
 // The catches of one or two candidates at each limit: a limit label, then the
 // threshold, the spam caught and the ham lost with its interval per candidate;
-// 99 columns wide while the ham lost's text ("0.20% (0.07-0.47%)") fits 20.
+// 99 columns wide while the ham lost's text ("0.20% (0.07-0.47%)") fits 20
+// and the thresholds ThresholdWidth. A set's title spans its three columns.
 constexpr const char* LimitLabelFormat = "%-9s";
-constexpr const char* LimitSetTitleFormat = "    %41s";
-constexpr const char* LimitHeaderFormat = "    %10s  %7s  %20s";
+constexpr int LimitSetSpanWidth = 41;
+constexpr const char* LimitSetTitleFormat = "    %*s";
+constexpr const char* LimitHeaderFormat = "    %*s  %7s  %20s";
 // Percentage points the interval's ends are rounded to, outwards.
 constexpr double IntervalStep = 0.01;
 // Keeps an end already on a step (0.5% as 0.49999999999) from moving a step.
@@ -62,6 +73,14 @@ constexpr const char* BandCountsFormat = "  %11zu%11zu";
 
 std::string CaughtText(const Catch& result) {
   return FormatText("%.2f%%", 100.0 * result.caughtShare);
+}
+
+// The width of a threshold column holding these texts: ThresholdWidth, or
+// the longest text's where it is longer.
+int ThresholdColumnWidth(const std::vector<std::string>& thresholds) {
+  size_t width = ThresholdWidth;
+  for (const std::string& text : thresholds) width = std::max(width, text.size());
+  return static_cast<int>(width);
 }
 
 // The label of a band of BandOf: "0-9%" ... "90-100%".
@@ -112,10 +131,17 @@ void PrintRankedTable(OutputSink& out, const std::vector<Candidate>& candidates,
                       const std::vector<CandidateMeasures>& measures,
                       const std::vector<size_t>& ranking, const ReportFacts& facts) {
   const LimitLabels limits = LabelLimits(measures, facts);
-  out.Print(TableSpanFormat, "Spam caught, ham lost at most", "At the limit");
+  std::vector<std::string> thresholds;
+  for (const size_t index : ranking) {
+    thresholds.push_back(
+        SpamThresholdText(measures[index].atLimit.threshold, candidates[index].calculationMode));
+  }
+  const int width = ThresholdColumnWidth(thresholds);
+  out.Print(TableSpanFormat, "Spam caught, ham lost at most",
+            AtLimitSpanWidth + width - ThresholdWidth, "At the limit");
   out.Print(TableHeaderFormat, "Rank", "Mode", "Min count", "Significance", "HTML",
             limits.text[0].c_str(), limits.mark[0], limits.text[1].c_str(), limits.mark[1],
-            limits.text[2].c_str(), limits.mark[2], limits.text[3].c_str(), limits.mark[3],
+            limits.text[2].c_str(), limits.mark[2], limits.text[3].c_str(), limits.mark[3], width,
             "Threshold", "AUC");
   bool currentShown = false;
   for (size_t rank = 0; rank < ranking.size(); ++rank) {
@@ -126,8 +152,8 @@ void PrintRankedTable(OutputSink& out, const std::vector<Candidate>& candidates,
               candidate.calculationMode, candidate.minimumTokenCount,
               SignificanceText(candidate.purgeSignificance).c_str(), candidate.processHtml,
               CaughtText(measured.standard[0]).c_str(), CaughtText(measured.standard[1]).c_str(),
-              CaughtText(measured.standard[2]).c_str(), CaughtText(measured.atLimit).c_str(),
-              FixedText(measured.atLimit.threshold).c_str(), measured.areaUnderCurve);
+              CaughtText(measured.standard[2]).c_str(), CaughtText(measured.atLimit).c_str(), width,
+              thresholds[rank].c_str(), measured.areaUnderCurve);
   }
   if (currentShown) out.Print("%s the registry's current settings\n", CurrentMark);
   out.PrintText(
@@ -166,25 +192,36 @@ void PrintLimits(OutputSink& out, const std::vector<Candidate>& candidates,
                  const ReportFacts& facts) {
   const std::vector<size_t> shown = ShownRanks(candidates, ranking);
   const LimitLabels limits = LabelLimits(measures, facts);
+  // thresholds[limit * shown.size() + set]
+  std::vector<std::string> thresholds;
+  for (size_t limit = 0; limit < limits.text.size(); ++limit) {
+    for (const size_t rank : shown) {
+      thresholds.push_back(SpamThresholdText(CatchesOf(measures[ranking[rank]])[limit]->threshold,
+                                             candidates[ranking[rank]].calculationMode));
+    }
+  }
+  const int width = ThresholdColumnWidth(thresholds);
   out.PrintText(
       "At each limit: threshold, spam caught, and ham lost with its 95% confidence interval:\n");
   out.Print(LimitLabelFormat, "");
   for (const size_t rank : shown) {
-    out.Print(LimitSetTitleFormat, SetTitle(candidates, ranking, rank).c_str());
+    out.Print(LimitSetTitleFormat, LimitSetSpanWidth + width - ThresholdWidth,
+              SetTitle(candidates, ranking, rank).c_str());
   }
   out.PrintText("\n");
   out.Print(LimitLabelFormat, "Limit");
   for (size_t i = 0; i < shown.size(); ++i) {
-    out.Print(LimitHeaderFormat, "Threshold", "Spam", "Ham lost");
+    out.Print(LimitHeaderFormat, width, "Threshold", "Spam", "Ham lost");
   }
   out.PrintText("\n");
   for (size_t limit = 0; limit < limits.text.size(); ++limit) {
     out.Print(LimitLabelFormat, (limits.text[limit] + limits.mark[limit]).c_str());
-    for (const size_t rank : shown) {
-      const CandidateMeasures& measured = measures[ranking[rank]];
+    for (size_t set = 0; set < shown.size(); ++set) {
+      const CandidateMeasures& measured = measures[ranking[shown[set]]];
       const Catch& result = *CatchesOf(measured)[limit];
       out.Print(
-          LimitHeaderFormat, FixedText(result.threshold).c_str(), CaughtText(result).c_str(),
+          LimitHeaderFormat, width, thresholds[limit * shown.size() + set].c_str(),
+          CaughtText(result).c_str(),
           ShareWithIntervalText(ShareOf(result.hamLost, measured.hamCount), result.hamLostInterval)
               .c_str());
     }
@@ -240,7 +277,7 @@ void PrintSettingCommands(OutputSink& out, const Candidate& candidate, const Rep
 void PrintRecommendation(OutputSink& out, const Candidate& candidate,
                          const CandidateMeasures& measured, const ReportFacts& facts) {
   const Catch& result = measured.atLimit;
-  const std::string threshold = FixedText(result.threshold);
+  const std::string threshold = SpamThresholdText(result.threshold, candidate.calculationMode);
   // The mail filters read the threshold as ReadSpamThreshold does, which
   // takes none above 100: a threshold just above a ham at 100 cannot be set.
   const bool settable = result.threshold <= MaximumPercentage;
@@ -299,6 +336,13 @@ std::string ShareWithIntervalText(double share, const ShareInterval& interval) {
   const double upper =
       IntervalStep * std::ceil(100.0 * interval.upper / IntervalStep - IntervalSlack);
   return FormatText("%.2f%% (%.2f-%.2f%%)", 100.0 * share, lower, upper);
+}
+
+std::string SpamThresholdText(double threshold, int32_t calculationMode) {
+  if (MethodOfMode(calculationMode) == CombinationMethod::ChiSquare) {
+    return FixedText(threshold, ChiSquarePercentageDecimals);
+  }
+  return FixedText(threshold);
 }
 
 std::string SignificanceText(double significance) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ std::string PercentText(double share);
 // decimals: "0.20% (0.07-0.47%)". The interval is rounded outwards (its lower
 // end down, its upper end up), so the printed range holds the computed one.
 std::string ShareWithIntervalText(double share, const ShareInterval& interval);
+
+// A spam threshold of a candidate of this calculation mode as the report
+// prints it and the registry should hold it: with the decimals of the mode's
+// spam percentage ("%f", or ChiSquarePercentageDecimals for chi-square). A
+// threshold the measures placed at a message's percentage is then that
+// message's SP text, and the filters, which read it back as the nearest
+// double and flag SP >= threshold, flag exactly the messages the measures
+// counted.
+std::string SpamThresholdText(double threshold, int32_t calculationMode);
 
 // A purge significance as the registry should hold it: the shortest decimal
 // (no exponent) that reads back as the same double, "0.0005".

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "classifier/score_combination.h"
+#include "operations/message_score.h"
+#include "platform/fixed_text.h"
 #include "platform/output_sink.h"
+#include "settings/filter_settings.h"
+#include "settings/registry_access.h"
+#include "test_support/memory_registry.h"
 #include "text/leading_decimal.h"
 #include "tune/binomial_interval.h"
 #include "tune/candidate.h"
@@ -157,6 +163,109 @@ TEST_F(ReportTest, AThresholdAbove100IsNotSet) {
   ASSERT_GE(report.size(), end.size());
   EXPECT_EQ(report.substr(report.size() - end.size()), end);
   EXPECT_EQ(report.find(" add "), std::string::npos);
+}
+
+// Mode 3's spam percentage as the result text writes it, read back: percent
+// rounded to ChiSquarePercentageDecimals decimals.
+double ChiSquarePercentage(double percent) {
+  return SpamPercentage(percent / 100, CombinationMethod::ChiSquare);
+}
+
+// The highest ham a hair above the next, both within one millionth of a
+// point: at the limit of 50% the threshold is the highest.
+const HeldOutScores CloseHam{{99.9, 99, 98, 97, 95, 90, 80, 70, 60, 50},
+                             {ChiSquarePercentage(46.2200512346), ChiSquarePercentage(46.220051),
+                              30, 20, 10, 5, 4, 3, 2, 1}};
+// A spam between the two highest ham: at the limit of 50% the threshold is
+// that spam, which six decimals would round up.
+const HeldOutScores SpamBetweenHam{
+    {99, 98, 97, 95, 90, 80, 70, 60, ChiSquarePercentage(46.2200517), 40},
+    {50, ChiSquarePercentage(46.220051), 30, 20, 10, 5, 4, 3, 2, 1}};
+
+// A chi-square candidate's thresholds carry its percentages' decimals in
+// every place the report writes one, the threshold columns widened to hold
+// them; the other modes' keep six.
+// clang-format off
+TEST_F(ReportTest, ChiSquareThresholdsKeepTheirDigits) {
+  if (MethodOfMode(3) != CombinationMethod::ChiSquare) GTEST_SKIP() << "mode 3 is weighted here";
+  candidates_ = {{3, 2, 0.0005, 1, false}, {2, 2, 0.0005, 1, true}};
+  Measure({CloseHam, Overlapping});
+  const std::string report = Report();
+  const std::string expected[] = {
+      "                                       Spam caught, ham lost at most              At the limit\n"
+      " Rank  Mode  Min count  Significance  HTML    0.1%!    0.5%!      1%!     @50%       Threshold     AUC\n"
+      "   1      3          2        0.0005     1 100.00%  100.00%  100.00%   100.00%   46.2200512346  1.0000\n"
+      "   2*     2          2        0.0005     1  30.00%   30.00%   30.00%    50.00%       90.000000  0.8150\n",
+      "                                     Recommended (rank 1)                                Current (rank 2)\n"
+      "Limit            Threshold     Spam              Ham lost        Threshold     Spam              Ham lost\n"
+      "0.1%!        46.2200522346  100.00%   0.00% (0.00-30.85%)        96.000001   30.00%   0.00% (0.00-30.85%)\n"
+      "0.5%!        46.2200522346  100.00%   0.00% (0.00-30.85%)        96.000001   30.00%   0.00% (0.00-30.85%)\n"
+      "1%!          46.2200522346  100.00%   0.00% (0.00-30.85%)        96.000001   30.00%   0.00% (0.00-30.85%)\n"
+      "@50%         46.2200512346  100.00%  10.00% (0.25-44.51%)        90.000000   50.00%  10.00% (0.25-44.51%)\n",
+      "brenwick-reg add \"HKLM\\SOFTWARE\\Wow6432Node\\Quillmere\\Quillmere\\Agents\\MTA\\Filters\\MTAFILTER\" /v \"Bayesian Spam Threshold\" /t REG_SZ /d \"46.2200512346\" /f\n"
+      "Mark as spam at or above 46.2200512346%. On the held-out mail that catches 10 of 10 spam\n"
+      "(100.00%) and loses 1 of 10 ham: 10.00% (0.25-44.51%), within the limit of 50%.\n",
+  };
+  for (const std::string& part : expected) EXPECT_NE(report.find(part), std::string::npos) << part;
+}
+// clang-format on
+
+// Messages at or above threshold.
+size_t Flagged(const std::vector<double>& percentages, double threshold) {
+  size_t flagged = 0;
+  for (const double percentage : percentages) flagged += percentage >= threshold ? 1 : 0;
+  return flagged;
+}
+
+// The threshold the report tells the administrator to set, taken as the
+// filters take it (read from the registry, then SP >= threshold: IsSpam),
+// flags exactly the held-out messages the measures counted. It is the SP of
+// the message at it: a ham there is lost and a spam there caught, while a ham
+// a hair below is kept. Written with six decimals, each case's threshold
+// would flag one message more or fewer.
+TEST_F(ReportTest, AChiSquareThresholdFlagsWhatTheMeasuresCounted) {
+  if (MethodOfMode(3) != CombinationMethod::ChiSquare) GTEST_SKIP() << "mode 3 is weighted here";
+  const struct {
+    const char* name;
+    HeldOutScores scores;
+    const char* threshold;  // the SP text of the message at it
+    double atThreshold;     // that message's percentage
+    size_t hamLost;
+    size_t spamCaught;
+  } cases[] = {
+      {"a ham at the threshold, one kept below it", CloseHam, "46.2200512346", CloseHam.ham[0], 1,
+       10},
+      {"a spam at the threshold, a ham kept below it", SpamBetweenHam, "46.2200517000",
+       SpamBetweenHam.spam[8], 1, 9},
+  };
+  for (const auto& c : cases) {
+    candidates_ = {{3, 2, 0.0005, 1, false}};
+    Measure({c.scores});
+    const Catch& atLimit = measures_[0].atLimit;
+    EXPECT_EQ(atLimit.hamLost, c.hamLost) << c.name;
+    EXPECT_EQ(atLimit.spamCaught, c.spamCaught) << c.name;
+
+    // The threshold as the report says to set it, and as the filters read it.
+    const std::string report = Report();
+    const std::string lead = "Mark as spam at or above ";
+    const size_t at = report.find(lead);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    const std::string printed =
+        report.substr(at + lead.size(), report.find('%', at) - at - lead.size());
+    EXPECT_EQ(printed, c.threshold) << c.name;
+    EXPECT_NE(report.find("/t REG_SZ /d \"" + printed + "\" /f\n"), std::string::npos) << c.name;
+    testing_support::MemoryRegistry registry;
+    registry.Store(FilterKeyPath, SpamThresholdValue, RegistryType::String, printed + '\0');
+    const double threshold = ReadSpamThreshold(registry);
+    EXPECT_EQ(threshold, c.atThreshold) << c.name;
+    EXPECT_EQ(Flagged(c.scores.ham, threshold), atLimit.hamLost) << c.name;
+    EXPECT_EQ(Flagged(c.scores.spam, threshold), atLimit.spamCaught) << c.name;
+
+    const double sixDecimals = ParseLeadingDecimal(FixedText(atLimit.threshold).c_str());
+    EXPECT_NE(Flagged(c.scores.ham, sixDecimals) + Flagged(c.scores.spam, sixDecimals),
+              atLimit.hamLost + atLimit.spamCaught)
+        << c.name;
+  }
 }
 
 TEST_F(ReportTest, WithNoCandidateSaysSo) {
