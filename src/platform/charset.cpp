@@ -94,8 +94,8 @@ std::string ResolveLabel(std::string_view label) {
 
 // Character sets whose text of ASCII bytes alone is not ASCII: the wide
 // Unicode forms, the 7-bit ones that shift with escapes or "+", EBCDIC.
-constexpr std::string_view NotAsciiCompatible[] = {"utf-16", "utf-32", "ucs-2", "ucs-4", "utf-7",
-                                                   "iso-2022", "hz", "cp037", "cp500", "ibm"};
+constexpr std::string_view NotAsciiCompatible[] = {"utf-16",   "utf-32", "ucs-2", "ucs-4", "utf-7",
+                                                   "iso-2022", "hz",     "cp037", "cp500", "ibm"};
 
 bool IsAscii(std::string_view bytes) {
   unsigned char any = 0;

@@ -170,6 +170,37 @@ TEST(Charset, GivesBoundedUtf8ForAnyBytes) {
   }
 }
 
+TEST(Charset, ConvertsAlikeOnceItHasConvertedMuch) {
+  // A thread converts the first KiB of a character set with the system's
+  // converter, and may convert the rest by a table built from it (the
+  // single-byte sets, off Windows): the text must come out the same. Each
+  // set on a thread of its own, which starts with no converter open. The
+  // sample holds every byte, and ends on a letter that Windows-1258 holds
+  // back to compose with what would follow.
+  std::mt19937 random(4093);
+  std::string sample;
+  for (int byte = 0; byte < 256; ++byte) sample += static_cast<char>(byte);
+  for (int i = 0; i < 512; ++i) sample += static_cast<char>(random() & 0xFF);
+  sample += "a";
+  std::string plenty;
+  while (plenty.size() < (size_t{64} << 10)) plenty += sample;
+  for (const char* charset : {"windows-1252", "iso-8859-2", "iso-8859-7", "koi8-r", "windows-1251",
+                              "windows-1258", "gbk", "big5", "shift_jis", "euc-kr", "utf-7"}) {
+    std::thread([&]() {
+      std::string first;
+      if (!AppendAsUtf8(charset, sample, first)) {
+        if (!UnderWine()) ADD_FAILURE() << charset << " is not converted";
+        return;
+      }
+      std::string converted;
+      EXPECT_TRUE(AppendAsUtf8(charset, plenty, converted)) << charset;
+      std::string again;
+      EXPECT_TRUE(AppendAsUtf8(charset, sample, again)) << charset;
+      EXPECT_EQ(again, first) << charset;
+    }).join();
+  }
+}
+
 // Wine has no ISO-2022-JP code page (50220), which Windows has.
 TEST(Charset, StartsEachConversionInTheInitialShiftState) {
   if (UnderWine()) GTEST_SKIP() << "Wine converts no ISO-2022-JP";

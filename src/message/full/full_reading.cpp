@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "message/base64.h"
 #include "message/encoded_words.h"
@@ -29,29 +31,31 @@ constexpr std::string_view EncodingField = "Content-Transfer-Encoding";
 
 // Quoted-printable of a whole body: "=XX" is the byte, "=" at a line's end
 // joins the line to the next (a word broken there is whole again), any
-// other "=" stays.
+// other "=" stays. The text between the "=" goes across whole.
 void AppendQuotedPrintable(std::string_view body, std::string& out) {
-  for (size_t at = 0; at < body.size(); ++at) {
-    const char c = body[at];
-    if (c != '=') {
-      out += c;
-      continue;
+  size_t at = 0;
+  while (at < body.size()) {
+    const size_t equals = body.find('=', at);
+    if (equals == std::string_view::npos) {
+      out.append(body.substr(at));
+      return;
     }
-    size_t next = at + 1;
+    out.append(body.substr(at, equals - at));
+    at = equals + 1;
+    size_t next = at;
     while (next < body.size() && (body[next] == ' ' || body[next] == '\t' || body[next] == '\r')) {
       ++next;
     }
     if (next < body.size() && body[next] == '\n') {
-      at = next;
+      at = next + 1;
       continue;
     }
-    if (at + 2 < body.size() && HexDigitValue(body[at + 1]) >= 0 &&
-        HexDigitValue(body[at + 2]) >= 0) {
-      out += static_cast<char>(HexDigitValue(body[at + 1]) * 16 + HexDigitValue(body[at + 2]));
+    if (at + 1 < body.size() && HexDigitValue(body[at]) >= 0 && HexDigitValue(body[at + 1]) >= 0) {
+      out += static_cast<char>(HexDigitValue(body[at]) * 16 + HexDigitValue(body[at + 1]));
       at += 2;
       continue;
     }
-    out += c;
+    out += '=';
   }
 }
 
@@ -74,9 +78,27 @@ void AppendBase64(std::string_view body, std::string& out) {
   }
 }
 
+// Speed device 33 (bench/SPEED_DEVICES.md): without it -c, -v in mode 3 1.10-1.17x (two cores).
+// The working buffers of a thread's readings, kept from message to message:
+// the message's bytes, the text being cut, and room for decoded values.
+struct ReadingBuffers {
+  // Room for `room` bytes of a message. Never filled in advance: only the
+  // pages a message's bytes reach are touched.
+  std::unique_ptr<char[]> bytes;
+  size_t room = 0;
+  std::string text;
+  std::string scratch;
+};
+
+ReadingBuffers& ThreadBuffers() {
+  thread_local ReadingBuffers buffers;
+  return buffers;
+}
+
 class Walker {
  public:
-  Walker(bool stripHtml, FullReading& work) : stripHtml_(stripHtml), work_(work) {}
+  Walker(bool stripHtml, ReadingBuffers& buffers, TokenCounts& tokens)
+      : stripHtml_(stripHtml), buffers_(buffers), tokens_(tokens) {}
 
   // Reads one entity's text; `message`: its header is a message's (the top
   // level, or an attached message), whose fields give tokens.
@@ -84,10 +106,10 @@ class Walker {
     MimeEntity entity;
     ParseEntity(text, entity);
     if (message) {
-      AddHeaderTokens(entity, work_.tokens, work_.scratch);
+      AddHeaderTokens(entity, tokens_, buffers_.scratch);
     } else {
       for (const std::string_view name : {ContentTypeField, DispositionField}) {
-        AddWords(DecodeHeaderText(FieldValue(entity, name)), {}, work_.tokens);
+        AddWords(DecodeHeaderText(FieldValue(entity, name)), {}, tokens_);
       }
     }
     const std::string_view contentType = FieldValue(entity, ContentTypeField);
@@ -111,7 +133,7 @@ class Walker {
  private:
   void TextPart(const MimeEntity& entity, std::string_view contentType, bool html) {
     const std::string_view encoding = FieldValue(entity, EncodingField);
-    std::string& decoded = work_.scratch;
+    std::string& decoded = buffers_.scratch;
     decoded.clear();
     if (ContainsNoCase(encoding, "base64")) {
       AppendBase64(entity.body, decoded);
@@ -120,48 +142,59 @@ class Walker {
     } else {
       decoded.assign(entity.body);
     }
-    std::string& text = work_.text;
+    std::string& text = buffers_.text;
     text.clear();
     if (!AppendAsUtf8(ParameterValue(contentType, "charset"), decoded, text)) text.assign(decoded);
     if (html && stripHtml_) {
       // The decoded bytes are done with: their room takes the text.
       decoded.clear();
       AppendHtmlText(text, decoded);
-      AddWords(decoded, {}, work_.tokens);
+      AddWords(decoded, {}, tokens_);
     } else {
-      AddWords(text, {}, work_.tokens);
+      AddWords(text, {}, tokens_);
     }
   }
 
   const bool stripHtml_;
-  FullReading& work_;
+  ReadingBuffers& buffers_;
+  TokenCounts& tokens_;
 };
 
 }  // namespace
 
 void ReadTextInFull(std::string_view message, bool stripHtml, FullReading& work) {
   work.tokens.Clear();
-  Walker(stripHtml, work).Entity(message.substr(0, FullReadingByteLimit), 1, true);
+  ReadingBuffers& buffers = ThreadBuffers();
+  Walker(stripHtml, buffers, work.tokens).Entity(message.substr(0, FullReadingByteLimit), 1, true);
+  // A large message's texts are not kept for the next one: the thread would
+  // hold them for the rest of the run.
+  for (std::string* buffer : {&buffers.text, &buffers.scratch}) {
+    if (buffer->capacity() > FullReadingKeptBytes) *buffer = std::string();
+  }
 }
 
 void ReadInFull(LineReader& reader, bool stripHtml, FullReading& work) {
-  std::string& bytes = work.bytes;
-  size_t& held = work.bytesHeld;
-  held = 0;
+  ReadingBuffers& buffers = ThreadBuffers();
+  size_t held = 0;
   while (held < FullReadingByteLimit) {
     // Read in place: the room grows by what a read may store.
-    if (bytes.size() < held + ReadSize) bytes.resize(std::max(held + ReadSize, 2 * bytes.size()));
-    const size_t read = reader.ReadLine(bytes.data() + held, ReadSize);
+    if (buffers.room < held + ReadSize) {
+      const size_t room = std::max(held + ReadSize, 2 * buffers.room);
+      std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(room);
+      if (held > 0) std::memcpy(grown.get(), buffers.bytes.get(), held);
+      buffers.bytes = std::move(grown);
+      buffers.room = room;
+    }
+    const size_t read = reader.ReadLine(buffers.bytes.get() + held, ReadSize);
     if (read == 0) break;
     held += read;
   }
-  ReadTextInFull(std::string_view(bytes).substr(0, held), stripHtml, work);
-  // A large message's buffers are not kept for the next one: a thread's
-  // record would hold them for the rest of the run.
-  for (std::string* buffer : {&work.bytes, &work.text, &work.scratch}) {
-    if (buffer->capacity() > FullReadingKeptBytes) *buffer = std::string();
+  ReadTextInFull(std::string_view(buffers.bytes.get(), held), stripHtml, work);
+  // Nor are its bytes, for the same reason.
+  if (buffers.room > FullReadingKeptBytes) {
+    buffers.bytes.reset();
+    buffers.room = 0;
   }
-  if (work.bytes.empty()) held = 0;
 }
 
 }  // namespace brenwick

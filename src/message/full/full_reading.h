@@ -17,9 +17,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
-#include "message/full/mime_entity.h"
 #include "message/full/token_counts.h"
 
 namespace brenwick {
@@ -27,19 +26,16 @@ namespace brenwick {
 class LineReader;
 
 inline constexpr size_t FullReadingByteLimit = size_t{4} << 20;
-// What a record keeps of each buffer from one message to the next.
+// What a thread keeps of each of its reading's buffers from one message to
+// the next.
 inline constexpr size_t FullReadingKeptBytes = size_t{256} << 10;
 
-// The working record of one message read in full: its bytes, the text being
-// cut, and its tokens. One per thread; reused message after message, so that
-// its buffers are allocated once.
+// The record of one message read in full: its tokens, reused message after
+// message, so that their memory is allocated once. The bytes and texts a
+// reading works on are its thread's own (full_reading.cpp), not the
+// record's: a thread reads one message at a time, while a record is kept for
+// each message read ahead, whose buffers would each be touched afresh.
 struct FullReading {
-  // The message's bytes are the first bytesHeld; the rest is room kept for
-  // the next message (filling it afresh would cost more than the reading).
-  std::string bytes;
-  size_t bytesHeld = 0;
-  std::string text;
-  std::string scratch;
   TokenCounts tokens;
 };
 

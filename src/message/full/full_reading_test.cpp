@@ -9,6 +9,7 @@
 
 #include "message/full/html_text.h"
 #include "message/full/token_counts.h"
+#include "message/full/word_masks.h"
 #include "message/full/words.h"
 #include "text/line_reader.h"
 
@@ -112,6 +113,11 @@ TEST(FullReading, ReadsWhatTellsMailApart) {
        "R0lGODlhAQABAIAAAP\n--outer--\nepilogue words\n",
        {{"caf\xC3\xA9", 1}, {"softbreak", 1}, {"image", 1}, {"gif", 1}, {"pic.gif", 1}},
        {"preamble", "epilogue", "R0lGODlhAQABAIAAAP", "soft"}},
+      {"quoted-printable: bytes, soft breaks after blanks, any other \"=\" kept",
+       "Content-Transfer-Encoding: quoted-printable\n\n"
+       "abc=41def soft= \t\nbreak ghi==4Ajkl lone=zz tail=\n",
+       {{"abcAdef", 1}, {"softbreak", 1}, {"ghi", 1}, {"Jjkl", 1}, {"lone", 1}, {"tail", 1}},
+       {"abc", "soft", "break", "4Ajkl"}},
       {"base64 text part",
        "Content-Type: text/plain\nContent-Transfer-Encoding: base64\n\naGVsbG8gd29ybGQ=\n",
        {{"hello", 1}, {"world", 1}},
@@ -207,6 +213,46 @@ TEST(FullWords, HostDomains) {
       {"mail.gmx.de", "gmx.de"},          {"10.0.0.1", "10.0.0.1"},
   };
   for (const auto& [host, domain] : cases) EXPECT_EQ(HostDomain(host), domain) << host;
+}
+
+TEST(FullWords, MasksMarkWhatTheRulesSeparate) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t at = 0; at < WordMaskBytes; ++at) {
+      std::string block(WordMaskBytes, 'a');
+      block[at] = static_cast<char>(byte);
+      const WordMasks masks = WordMasksOf(block.data());
+      const uint64_t bit = uint64_t{1} << at;
+      EXPECT_EQ(masks.separators, IsWordSeparator(static_cast<char>(byte)) ? bit : 0)
+          << "byte " << byte << " at " << at;
+      EXPECT_EQ(masks.leads, byte >= LongCharacterLead ? bit : 0)
+          << "byte " << byte << " at " << at;
+    }
+  }
+}
+
+TEST(FullWords, WordsRunAcrossTheBlocks) {
+  // "abc" and a CJK pair, its first lead byte in one block of the scan and
+  // the word's end in the next; texts that end in a word, on a block's end
+  // or not, and that end in separators.
+  const std::string word = "abc\xE4\xB8\xAD\xE6\x96\x87";
+  for (size_t before = 0; before <= 2 * WordMaskBytes + 2; ++before) {
+    for (const std::string& after :
+         {std::string(), std::string(" "), "(" + std::string(WordMaskBytes, ' ')}) {
+      const std::string text = std::string(before, ' ') + word + after;
+      TokenCounts tokens;
+      AddWords(text, {}, tokens);
+      SCOPED_TRACE("offset " + std::to_string(before) + ", " + std::to_string(after.size()) +
+                   " bytes after");
+      EXPECT_EQ(tokens.Occurrences(), 2);
+      EXPECT_EQ(tokens.OccurrencesOf("abc"), 1);
+      EXPECT_EQ(tokens.OccurrencesOf("\xE4\xB8\xAD\xE6\x96\x87"), 1);
+    }
+    const std::string text =
+        std::string(before, '(') + "http://" + std::string(before % 7, 'w') + "x.example.com/";
+    TokenCounts tokens;
+    AddWords(text, {}, tokens);
+    EXPECT_EQ(tokens.OccurrencesOf("url:example.com"), 1) << text;
+  }
 }
 
 TEST(HtmlText, CharacterReferences) {

@@ -1,11 +1,12 @@
 #include "message/full/words.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "message/full/token_counts.h"
+#include "message/full/word_masks.h"
 
 namespace brenwick {
 namespace {
@@ -26,7 +27,6 @@ bool IsAddress(std::string_view host) {
   }
   return true;
 }
-
 
 bool IsScheme(std::string_view word) {
   return word == "http" || word == "https" || word == "HTTP" || word == "HTTPS" || word == "ftp";
@@ -116,23 +116,53 @@ std::string_view HostDomain(std::string_view host) {
 
 void AddWords(std::string_view text, std::string_view prefix, TokenCounts& tokens) {
   const size_t size = text.size();
+  if (size == 0) return;
   bool afterScheme = false;  // the word before the last separators was a scheme
-  size_t position = 0;
-  while (position < size) {
-    while (position < size && IsWordSeparator(text[position])) ++position;
-    const size_t start = position;
-    while (position < size && !IsWordSeparator(text[position])) ++position;
-    if (start == position) break;
-    const std::string_view word = text.substr(start, position - start);
-    if (static_cast<unsigned char>(*std::max_element(word.begin(), word.end(), [](char a, char b) {
-          return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-        })) < 0xE0) {
-      AddSpacedWord(word, prefix, tokens);  // no character of three bytes: the common case
+  // The words are the runs of bytes that are not separators; a run may go on
+  // from one block into the next. The bytes past the text are separators, in
+  // a last block of its own when the text fills its blocks.
+  bool inWord = false;
+  size_t wordStart = 0;
+  bool longCharacters = false;  // of the word so far, in the blocks before
+  for (size_t base = 0; base <= size; base += WordMaskBytes) {
+    WordMasks masks;
+    if (size - base >= WordMaskBytes) {
+      masks = WordMasksOf(text.data() + base);
     } else {
-      AddWord(word, prefix, tokens);
+      char last[WordMaskBytes];
+      std::memset(last, ' ', sizeof last);
+      std::memcpy(last, text.data() + base, size - base);
+      masks = WordMasksOf(last);
     }
-    if (afterScheme) tokens.Add(UrlPrefix, HostDomain(word));
-    afterScheme = IsScheme(word) && text.substr(position, SchemeEnd.size()) == SchemeEnd;
+    const uint64_t inside = ~masks.separators;
+    // Bit i: byte i starts a word or ends one.
+    uint64_t edges = inside ^ ((inside << 1) | uint64_t{inWord});
+    while (edges != 0) {
+      const size_t bit = static_cast<size_t>(__builtin_ctzll(edges));
+      edges &= edges - 1;
+      if (!inWord) {
+        wordStart = base + bit;
+        inWord = true;
+        continue;
+      }
+      inWord = false;
+      const size_t from = wordStart > base ? wordStart - base : 0;
+      const uint64_t wordBits = ((uint64_t{1} << bit) - 1) & ~((uint64_t{1} << from) - 1);
+      const size_t end = base + bit;
+      const std::string_view word = text.substr(wordStart, end - wordStart);
+      if (longCharacters || (masks.leads & wordBits) != 0) {
+        AddWord(word, prefix, tokens);
+      } else {
+        AddSpacedWord(word, prefix, tokens);  // no character of three bytes: the common case
+      }
+      longCharacters = false;
+      if (afterScheme) tokens.Add(UrlPrefix, HostDomain(word));
+      afterScheme = IsScheme(word) && text.substr(end, SchemeEnd.size()) == SchemeEnd;
+    }
+    if (inWord) {
+      const size_t from = wordStart > base ? wordStart - base : 0;
+      longCharacters = longCharacters || (masks.leads >> from) != 0;
+    }
   }
 }
 
