@@ -247,7 +247,7 @@ def print_intervals(evaluations, figures, draws):
     print()
 
 
-def print_goals(evaluations, figures):
+def print_goals(evaluations, figures, table=None):
     print("| goal | measured | met |")
     print("|---|---:|---|")
     for limit in GOAL_LIMITS:
@@ -275,6 +275,11 @@ def print_goals(evaluations, figures):
         met = ham == 0 or spam == 0
         print(f"| no ham tied with spam at mode 3's top score, {SHORT[evaluation.key]} ({text}) | "
               f"{ham} ham ({hard} hard), {spam} spam there | {'yes' if met else 'no'} |")
+    if table is not None:
+        cleansed, largest = table
+        print(f"| mode 3's dictionaries of the CV's training folds fit the 200,000-token table "
+              f"without a cleanse | {cleansed} folds cleansed, at most {int(largest):,} tokens | "
+              f"{'yes' if cleansed.startswith('0/') else 'no'} |")
     print()
 
 
@@ -301,8 +306,8 @@ def read(path):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.exit("usage: accuracy_measures.py SCORES")
+    if len(argv) not in (2, 4):
+        sys.exit("usage: accuracy_measures.py SCORES [CLEANSED_FOLDS LARGEST_DICTIONARY]")
     rows = read(argv[1])
     evaluations = [Evaluation(key, rows[key]) for key, _ in EVALUATIONS if key in rows]
     if [e.key for e in evaluations] != [key for key, _ in EVALUATIONS]:
@@ -329,7 +334,7 @@ def main(argv):
     print_intervals(evaluations, figures, draws)
     print("### Goals")
     print()
-    print_goals(evaluations, figures)
+    print_goals(evaluations, figures, (argv[2], argv[3]) if len(argv) == 4 else None)
 
 
 if __name__ == "__main__":
