@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "classifier/calculation_modes.h"
 #include "classifier/chi_square.h"
 #include "classifier/score_result.h"
 #include "classifier/single_precision.h"
@@ -15,6 +14,7 @@
 #include "message/parsed_message.h"
 #include "message/token_list.h"
 #include "message/tokenizer.h"
+#include "operations/dictionary_reading.h"
 #include "platform/fixed_text.h"
 #include "settings/filter_settings.h"
 #include "text/line_reader.h"
@@ -115,7 +115,7 @@ MessageScore ScoreMessageText(const TokenDictionary& dictionary, std::string_vie
 
 MessageScore ScoreMessageLines(const TokenDictionary& dictionary, LineReader& reader,
                                const FilterSettings& settings, ParsedMessage& message) {
-  const MessageReading reading = ReadingOfMode(settings.calculationMode);
+  const MessageReading reading = RunReading(settings);
   ReadMessageLinesAs(reading, reader, message, settings.processHtml == 1);
   if (message.readInFull) {
     return ScoreTokenizedMessage(dictionary, message, message.full.tokens.Occurrences(), settings);

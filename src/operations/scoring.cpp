@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "classifier/calculation_modes.h"
 #include "classifier/chi_square.h"
 #include "classifier/score_combination.h"
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
 #include "message/parsed_message.h"
 #include "message/tokenizer.h"
+#include "operations/dictionary_reading.h"
 #include "operations/folder_walk.h"
 #include "operations/operation_context.h"
 #include "operations/walk_plan.h"
@@ -59,7 +59,7 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
     return false;
   }
   std::strcpy(message.path, path);
-  const MessageReading reading = ReadingOfMode(context.settings.calculationMode);
+  const MessageReading reading = RunReading(context.settings);
   if (ReadMessageAs(reading, message, context.settings.processHtml == 1, context.files) == 0) {
     return false;
   }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "classifier/calculation_modes.h"
+#include "operations/dictionary_reading.h"
 #include "operations/operation_context.h"
 #include "platform/directory.h"
 #include "platform/path.h"
@@ -25,8 +25,8 @@ void PlanEntry(WalkPlan& plan, std::vector<PlannedRead>& reads, const char* fold
 void StartReads(WalkPlan& plan, std::vector<PlannedRead> reads, Tokenizer tokenizer,
                 const OperationContext& context) {
   plan.reads = std::make_unique<MessageReadAhead>(
-      std::move(reads), context.settings.processHtml == 1, tokenizer,
-      ReadingOfMode(context.settings.calculationMode), context.files, context.readAhead);
+      std::move(reads), context.settings.processHtml == 1, tokenizer, RunReading(context.settings),
+      context.files, context.readAhead);
 }
 
 }  // namespace brenwick
