@@ -46,9 +46,9 @@ namespace brenwick {
 // benchmark's time-ordered split tests. Of the grid s in {0.0178, 0.05, 0.1,
 // 0.2, 0.45, 1} x x in {0.4, 0.45, 0.5, 0.52, 0.55, 0.6} x d in {0, 0.1, 0.2,
 // 0.3, 0.375, 0.45}, these catch the most spam at 0.1% and 0.5% of ham lost
-// together: 91.8% and 97.8% (98.6% at 1%, AUC 0.9958). x hardly matters
-// there (0.4 to 0.6 within one spam message); the largest AUC decided.
-inline constexpr double ChiSquareStrength = 0.2;            // s
+// together: 91.6% and 98.0% (99.0% at 1%, AUC 0.9965). The surface is flat
+// there: the next settings are within a spam message or two of it.
+inline constexpr double ChiSquareStrength = 0.05;           // s
 inline constexpr double ChiSquareAssumedProbability = 0.6;  // x
 inline constexpr double ChiSquareMinimumDeviation = 0.1;    // d: tokens nearer 1/2 say little
 

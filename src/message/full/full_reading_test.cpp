@@ -82,6 +82,17 @@ TEST(FullReading, ReadsWhatTellsMailApart) {
        "Subject: first\n  second\n\nbody\n",
        {{"first", 1}, {"second", 1}},
        {}},
+      {"the recipients' words are tagged with their field's name",
+       "From: sales@shop.example\nTo: list@lists.example\nCc: Friend <friend@home.example>\n"
+       "\nwrite to list@lists.example\n",
+       {{"To:list", 1},
+        {"To:lists.example", 1},
+        {"Cc:Friend", 1},
+        {"Cc:home.example", 1},
+        {"lists.example", 1},
+        {"sales", 1},
+        {"shop.example", 1}},
+       {"friend", "home.example", "From:sales"}},
       {"the receiving system's fields and verdicts are left out",
        "Received: from mx.mine.example by inbox.mine.example\n"
        "Received: from relay.sender.example by mx.mine.example\n"

@@ -15,6 +15,20 @@ constexpr std::string_view LeftOutPrefixes[] = {"X-Spam", "X-Virus"};
 constexpr std::string_view ReceivedField = "Received";
 constexpr std::string_view MessageIdField = "Message-ID";
 constexpr std::string_view MessageIdPrefix = "mid:";
+// The recipients' fields and the prefix their words take.
+struct TaggedField {
+  std::string_view name;
+  std::string_view prefix;
+};
+constexpr TaggedField RecipientFields[] = {{"To", "To:"}, {"Cc", "Cc:"}};
+
+// The prefix of the field's words: a recipients' field's, or none.
+std::string_view PrefixOf(std::string_view name) {
+  for (const TaggedField& field : RecipientFields) {
+    if (EqualsNoCase(name, field.name)) return field.prefix;
+  }
+  return {};
+}
 
 // The domain of a Message-ID value: after its last "@", up to ">" or white space.
 std::string_view MessageIdDomain(std::string_view value) {
@@ -52,7 +66,7 @@ void AddHeaderTokens(const MimeEntity& message, TokenCounts& tokens, std::string
     }
     AddWords(field.name, {}, tokens);
     scratch = DecodeHeaderText(field.value);
-    AddWords(scratch, {}, tokens);
+    AddWords(scratch, PrefixOf(field.name), tokens);
   }
 }
 
