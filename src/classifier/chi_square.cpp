@@ -67,21 +67,6 @@ double SmoothedProbability(int32_t spamCount, int32_t hamCount, int32_t spamMess
          (ChiSquareStrength + seen);
 }
 
-void BuildSmoothedProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t hamMessages,
-                                  int32_t spamMessages, ProbabilityList& list,
-                                  ScoreResult& result) {
-  // The words found and the last frequencies are those of the other methods'
-  // list; only the probabilities differ.
-  BuildProbabilityList(tokens, count, hamMessages, spamMessages, list, result);
-  for (int32_t i = 0; i < list.count; ++i) {
-    const TokenEvidence& token = tokens[i];
-    list.entries[static_cast<size_t>(i)].probability =
-        token.found
-            ? SmoothedProbability(token.spamCount, token.hamCount, spamMessages, hamMessages)
-            : ChiSquareAssumedProbability;
-  }
-}
-
 double LogChiSquareSurvival(double statistic, int32_t halfDegrees) {
   if (!(statistic > 0) || halfDegrees < 1) return 0;
   if (std::isinf(statistic)) return -std::numeric_limits<double>::infinity();

@@ -76,12 +76,6 @@ class ChiSquareSums {
 double SmoothedProbability(int32_t spamCount, int32_t hamCount, int32_t spamMessages,
                            int32_t hamMessages);
 
-// As BuildProbabilityList (the same words found and last frequencies), but
-// every found token's probability is SmoothedProbability of its counts and an
-// unknown token's is the assumed probability.
-void BuildSmoothedProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t hamMessages,
-                                  int32_t spamMessages, ProbabilityList& list, ScoreResult& result);
-
 // ln Q(statistic, 2·halfDegrees): the natural logarithm of the probability
 // that a chi-square variable of 2·halfDegrees degrees of freedom exceeds
 // statistic. For even degrees of freedom, with m = statistic / 2,
@@ -98,8 +92,11 @@ double LogChiSquareSurvival(double statistic, int32_t halfDegrees);
 // statistic of 0 or less, 0 for an infinite one.
 double LogChiSquareLowerTail(double statistic, int32_t halfDegrees);
 
-// Fisher's combination of the list's probabilities, as above: their score;
-// both products are left at 0. Returns 1.
+// Fisher's combination of the list's probabilities, taken as they are, as
+// above: their score; both products are left at 0. Returns 1. (Mode 3 reads
+// its messages in full and combines through CombineChiSquareEvidence, which
+// smooths the probabilities first; a list the specified way is never
+// combined by chi-square.)
 int CombineChiSquare(ProbabilityList& list, ScoreResult& result);
 
 // Mode 3 over any number of tokens (a message read in full): the smoothed

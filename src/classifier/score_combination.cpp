@@ -221,16 +221,6 @@ void BuildProbabilityList(const TokenEvidence* tokens, int32_t count, int32_t ha
   }
 }
 
-void BuildProbabilityListFor(CombinationMethod method, const TokenEvidence* tokens, int32_t count,
-                             int32_t hamMessages, int32_t spamMessages, ProbabilityList& list,
-                             ScoreResult& result) {
-  if (method == CombinationMethod::ChiSquare) {
-    BuildSmoothedProbabilityList(tokens, count, hamMessages, spamMessages, list, result);
-  } else {
-    BuildProbabilityList(tokens, count, hamMessages, spamMessages, list, result);
-  }
-}
-
 CombinationMethod MethodOfMode(int32_t calculationMode) {
   switch (calculationMode) {
     case 0:

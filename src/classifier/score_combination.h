@@ -62,12 +62,6 @@ bool NoteFrequencies(const TokenEvidence& token, int32_t hamMessages, int32_t sp
 enum class CombinationMethod { Extremes, Frequent, Weighted, ChiSquare };
 CombinationMethod MethodOfMode(int32_t calculationMode);
 
-// The probability list the method combines: BuildSmoothedProbabilityList for
-// chi-square, BuildProbabilityList for the others.
-void BuildProbabilityListFor(CombinationMethod method, const TokenEvidence* tokens, int32_t count,
-                             int32_t hamMessages, int32_t spamMessages, ProbabilityList& list,
-                             ScoreResult& result);
-
 // Combines the list by method into the result's products and score. The
 // caller has set wordsFound. Returns 1.
 int CombineProbabilities(ProbabilityList& list, CombinationMethod method, ScoreResult& result);

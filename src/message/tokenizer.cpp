@@ -129,6 +129,8 @@ int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping) {
 }
 
 int32_t TokenizeWith(ParsedMessage& message, Tokenizer tokenizer, WordGrouping& grouping) {
+  // A message read in full comes with its tokens, every word its own.
+  if (message.readInFull) return message.full.tokens.Occurrences();
   return tokenizer == Tokenizer::Scoring ? TokenizeForScoring(message, grouping)
                                          : Tokenize(message, grouping, TrainingSeparators);
 }

@@ -63,7 +63,9 @@ int TokenizeForTraining(ParsedMessage& message, WordGrouping& grouping);
 int32_t TokenizeForScoring(ParsedMessage& message, WordGrouping& grouping);
 
 // Tokenizes with the given tokenizer and grouping, the list prepared as that
-// tokenizer's function asks. Returns the number of tokens handed to the list.
+// tokenizer's function asks. Returns the number of tokens handed to the list;
+// for a message read in full, which comes with its tokens and has no word
+// grouping, the occurrences it lists (the grouping is left as it is).
 int32_t TokenizeWith(ParsedMessage& message, Tokenizer tokenizer, WordGrouping& grouping);
 
 // Tokenizes with the given tokenizer from a settled grouping, for a message

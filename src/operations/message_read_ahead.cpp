@@ -44,14 +44,7 @@ void MessageReadAhead::ReadInto(ReadSlot& slot, size_t index) const {
   message.tokenClass = reads_[index].tokenClass;
   slot.failure = SystemError{};
   slot.read = ReadMessageAs(reading_, message, stripHtml_, files_, &slot.failure) != 0;
-  if (!slot.read) {
-    slot.handed = 0;
-  } else if (message.readInFull) {
-    // Read in full, every word is a token of its own: no grouping to wait for.
-    slot.handed = message.full.tokens.Occurrences();
-  } else {
-    slot.handed = TokenizeSettled(message, tokenizer_);
-  }
+  slot.handed = slot.read ? TokenizeSettled(message, tokenizer_) : 0;
 }
 
 bool MessageReadAhead::ClaimNext(std::unique_lock<std::mutex>& lock) {
@@ -83,7 +76,7 @@ void MessageReadAhead::ReadAll() {
 
 ReadSlot& MessageReadAhead::Next(WordGrouping& grouping) {
   ReadSlot& slot = NextRead();
-  if (!slot.read || slot.message.readInFull) return slot;
+  if (!slot.read) return slot;
   if (IsSettled(grouping)) {
     grouping = SettledAfter(grouping, slot.handed);
     return slot;

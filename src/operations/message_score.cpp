@@ -44,8 +44,8 @@ void CalculateSpamProbability(const TokenDictionary& dictionary, const ParsedMes
     evidence[static_cast<size_t>(i)] = {token.hamCount, found, counts.hamCount, counts.spamCount};
   }
   ProbabilityList list;
-  BuildProbabilityListFor(method, evidence.data(), count, dictionary.hamMessages,
-                          dictionary.spamMessages, list, score);
+  BuildProbabilityList(evidence.data(), count, dictionary.hamMessages, dictionary.spamMessages,
+                       list, score);
   CombineProbabilities(list, method, score);
 }
 
@@ -117,14 +117,11 @@ MessageScore ScoreMessageLines(const TokenDictionary& dictionary, LineReader& re
                                const FilterSettings& settings, ParsedMessage& message) {
   const MessageReading reading = RunReading(settings);
   ReadMessageLinesAs(reading, reader, message, settings.processHtml == 1);
-  if (message.readInFull) {
-    return ScoreTokenizedMessage(dictionary, message, message.full.tokens.Occurrences(), settings);
-  }
   // The tokenizer moves its grouping on as it goes: it works on a copy, so
   // the dictionary is left as it was and every message starts from the same
   // grouping, as one scored by brenwick -s does.
   WordGrouping grouping = dictionary.grouping;
-  const int32_t handed = TokenizeForScoring(message, grouping);
+  const int32_t handed = TokenizeWith(message, Tokenizer::Scoring, grouping);
   return ScoreTokenizedMessage(dictionary, message, handed, settings);
 }
 

@@ -63,8 +63,7 @@ bool ScoreFigures(TokenDictionary& dictionary, ParsedMessage& message, const cha
   if (ReadMessageAs(reading, message, context.settings.processHtml == 1, context.files) == 0) {
     return false;
   }
-  const int32_t handed = message.readInFull ? message.full.tokens.Occurrences()
-                                            : TokenizeForScoring(message, dictionary.grouping);
+  const int32_t handed = TokenizeWith(message, Tokenizer::Scoring, dictionary.grouping);
   score = ScoreTokenizedMessage(dictionary, message, handed, context.settings);
   PrintMethodLine(score, context.out);
   return true;

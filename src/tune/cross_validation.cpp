@@ -241,22 +241,16 @@ class FoldWorker {
           evidence[t] = {message.tokens[t].hamCount, kept, kept ? entry->hamCount : 0,
                          kept ? entry->spamCount : 0};
         }
-        // One list for the methods that share it, one for chi-square's
-        // smoothed probabilities, each built when a candidate first needs it.
-        ProbabilityList lists[2];
-        ScoreResult built[2];
-        bool listBuilt[2] = {false, false};
+        // One list for every method of the group (chi-square's candidates
+        // read in full and are scored apart).
+        ProbabilityList built;
+        ScoreResult builtResult;
+        BuildProbabilityList(evidence.data(), message.tokenCount, dictionary.hamMessages,
+                             dictionary.spamMessages, built, builtResult);
         for (const size_t candidate : group) {
           const CombinationMethod method = MethodOfMode(candidates_[candidate].calculationMode);
-          const size_t kind = method == CombinationMethod::ChiSquare ? 1 : 0;
-          if (!listBuilt[kind]) {
-            BuildProbabilityListFor(method, evidence.data(), message.tokenCount,
-                                    dictionary.hamMessages, dictionary.spamMessages, lists[kind],
-                                    built[kind]);
-            listBuilt[kind] = true;
-          }
-          ProbabilityList list = lists[kind];
-          ScoreResult result = built[kind];
+          ProbabilityList list = built;
+          ScoreResult result = builtResult;
           CombineProbabilities(list, method, result);
           std::vector<double>& percentages =
               isSpam ? scores[candidate].spam : scores[candidate].ham;
