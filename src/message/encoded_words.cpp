@@ -100,11 +100,6 @@ bool AppendWordBytes(const EncodedWord& word, std::string& out) {
   return true;
 }
 
-bool SameCharset(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return FoldCase(x) == FoldCase(y); });
-}
-
 }  // namespace
 
 std::string DecodeHeaderText(std::string_view value) {
@@ -139,7 +134,7 @@ std::string DecodeHeaderText(std::string_view value) {
     if (!afterWord || !IsLinearWhiteSpace(gap)) {
       convertRun();
       out.append(gap);
-    } else if (!SameCharset(runCharset, word.charset)) {
+    } else if (!EqualsNoCase(runCharset, word.charset)) {
       convertRun();
     }
     runCharset = word.charset;
