@@ -71,9 +71,13 @@ void CalculateFullSpamProbability(const TokenDictionary& dictionary, const Parse
 
 std::string ResultFigure(double value) { return FixedText(RoundToSingle(value)); }
 
+int PercentageDecimals(CombinationMethod method) {
+  return method == CombinationMethod::ChiSquare ? ChiSquarePercentageDecimals : FixedTextDecimals;
+}
+
 std::string PercentageText(double score, CombinationMethod method) {
   if (method == CombinationMethod::ChiSquare) {
-    return FixedText(score * 100, ChiSquarePercentageDecimals);
+    return FixedText(score * 100, PercentageDecimals(method));
   }
   return ResultFigure(score * 100);
 }

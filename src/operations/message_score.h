@@ -47,6 +47,10 @@ std::string ResultFigure(double value);
 // (its ranking needs them; see classifier/chi_square.h).
 std::string PercentageText(double score, CombinationMethod method);
 
+// The decimals of a method's spam percentage as the result text writes it:
+// six ("%f"), or ChiSquarePercentageDecimals for chi-square.
+int PercentageDecimals(CombinationMethod method);
+
 // PercentageText read back. Bands, tuning and the filters' verdicts work on
 // this figure.
 double SpamPercentage(double score, CombinationMethod method);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "classifier/chi_square.h"
 #include "classifier/score_combination.h"
 #include "dictionary/token_dictionary.h"
 #include "message/message_reader.h"
@@ -42,9 +41,11 @@ void PrintMethodLine(const MessageScore& score, OutputSink& out) {
                        : score.method == CombinationMethod::Frequent  ? " F: %s\n"
                        : score.method == CombinationMethod::ChiSquare ? " C: %s\n"
                                                                       : " W: %s\n";
-  // Chi-square's ranking needs the digits its percentage has.
-  const int decimals =
-      score.method == CombinationMethod::ChiSquare ? ChiSquarePercentageDecimals + 2 : 6;
+  // The score (0 to 1) with the digits of its percentage (0 to 100): the
+  // ranking of chi-square's needs them.
+  const int decimals = score.method == CombinationMethod::ChiSquare
+                           ? PercentageDecimals(score.method) + 2
+                           : FixedTextDecimals;
   out.Print(format, FixedText(score.score, decimals).c_str());
 }
 

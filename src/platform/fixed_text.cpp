@@ -6,7 +6,7 @@
 
 namespace brenwick {
 
-std::string FixedText(double value) { return FixedText(value, 6); }
+std::string FixedText(double value) { return FixedText(value, FixedTextDecimals); }
 
 std::string FixedText(double value, int decimals) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";

@@ -12,7 +12,8 @@ namespace brenwick {
 std::string FixedText(double value);
 
 // The same with the given number of decimals (0 to FixedTextMaxDecimals):
-// "%.*f".
+// "%.*f". FixedText(value) has FixedTextDecimals.
+inline constexpr int FixedTextDecimals = 6;
 inline constexpr int FixedTextMaxDecimals = 17;
 std::string FixedText(double value, int decimals);
 

@@ -15,6 +15,7 @@
 #include "dictionary/token_dictionary.h"
 #include "message/message_reading.h"
 #include "message/parsed_message.h"
+#include "operations/message_score.h"
 #include "operations/proportional_walk.h"
 #include "operations/scoring.h"
 #include "operations/training.h"
@@ -329,9 +330,8 @@ bool CrossValidate(const LabelledMail& mail, const std::vector<Candidate>& candi
     HeldOutScores& score = scores[candidate];
     score.spam.assign(mail.spamCount, 0.0);
     score.ham.assign(mail.HamCount(), 0.0);
-    if (MethodOfMode(candidates[candidate].calculationMode) == CombinationMethod::ChiSquare) {
-      score.unit = std::pow(10.0, -ChiSquarePercentageDecimals);
-    }
+    score.unit =
+        std::pow(10.0, -PercentageDecimals(MethodOfMode(candidates[candidate].calculationMode)));
   }
   const std::vector<FoldTask> tasks = PlanTasks(candidates, setup.folds);
   const int32_t total = static_cast<int32_t>(tasks.size());

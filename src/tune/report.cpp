@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "classifier/chi_square.h"
 #include "classifier/score_combination.h"
+#include "operations/message_score.h"
 #include "platform/fixed_text.h"
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
@@ -339,10 +339,7 @@ std::string ShareWithIntervalText(double share, const ShareInterval& interval) {
 }
 
 std::string SpamThresholdText(double threshold, int32_t calculationMode) {
-  if (MethodOfMode(calculationMode) == CombinationMethod::ChiSquare) {
-    return FixedText(threshold, ChiSquarePercentageDecimals);
-  }
-  return FixedText(threshold);
+  return FixedText(threshold, PercentageDecimals(MethodOfMode(calculationMode)));
 }
 
 std::string SignificanceText(double significance) {
