@@ -1,10 +1,10 @@
 #include "filter/filter_dictionary.h"
 
 #include <cstdint>
-#include <string_view>
 
 #include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
+#include "operations/load_failure.h"
 #include "platform/clock.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
@@ -12,29 +12,6 @@
 #include "storage/storage_selection.h"
 
 namespace brenwick {
-namespace {
-
-// The load's lines that say what went wrong, joined into one: every line but
-// the empty ones and those that frame every load ("Loading Dictionary...",
-// the XML load's "Loading Dictionary..", "Dictionary Loaded.").
-std::string LoadFailureText(std::string_view loadText) {
-  std::string joined;
-  while (!loadText.empty()) {
-    const size_t lf = loadText.find('\n');
-    std::string_view line = loadText.substr(0, lf);
-    loadText.remove_prefix(lf == std::string_view::npos ? loadText.size() : lf + 1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    if (line.empty() || line.starts_with("Loading Dictionary..") || line == "Dictionary Loaded.") {
-      continue;
-    }
-    // A line that ends in a colon ("Error:") introduces the next one.
-    if (!joined.empty()) joined += joined.back() == ':' ? " " : "; ";
-    joined += line;
-  }
-  return joined.empty() ? "the load failed" : joined;
-}
-
-}  // namespace
 
 FilterDictionaryLoad LoadFilterDictionary(const char* path, const Registry& registry,
                                           FileSystem& files) {

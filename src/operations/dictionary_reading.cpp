@@ -15,10 +15,12 @@ const char* ReadingPurpose(MessageReading reading) {
   return reading == MessageReading::Full ? "calculation mode 3" : "calculation modes 0 to 2";
 }
 
+bool IsUntrained(const TokenDictionary& dictionary) {
+  return dictionary.slotsUsed == 0 && dictionary.hamMessages == 0 && dictionary.spamMessages == 0;
+}
+
 bool ReadingDiffers(const TokenDictionary& dictionary, MessageReading run) {
-  const bool empty =
-      dictionary.slotsUsed == 0 && dictionary.hamMessages == 0 && dictionary.spamMessages == 0;
-  return !empty && dictionary.reading != run;
+  return !IsUntrained(dictionary) && dictionary.reading != run;
 }
 
 std::string ReadingMismatch(const char* path, MessageReading dictionary, MessageReading run) {

@@ -22,8 +22,12 @@ MessageReading RunReading(const FilterSettings& settings);
 // "calculation modes 0 to 2".
 const char* ReadingPurpose(MessageReading reading);
 
+// Whether the dictionary holds nothing at all (no message trained, no
+// token): such a dictionary is of any reading.
+bool IsUntrained(const TokenDictionary& dictionary);
+
 // Whether the dictionary holds tokens of a reading other than the run's. An
-// empty dictionary (no message trained) holds none: it is of any reading.
+// empty dictionary (see IsUntrained) holds none.
 bool ReadingDiffers(const TokenDictionary& dictionary, MessageReading run);
 
 // What says so, for the command to finish its line with what it does about
