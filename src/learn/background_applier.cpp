@@ -2,6 +2,7 @@
 #include "learn/background_applier.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -36,18 +37,21 @@ void LogFailure(const JournalError& error) {
   syslog(LOG_MAIL | LOG_ERR, "%s: %s", error.path.c_str(), error.reason.c_str());
 }
 
-// Whether a change waits within the linger time, looking every poll.
-bool MoreArrives(LearningJournal& journal, JournalError& error, bool& failed) {
+// What the linger time brought.
+enum class Linger { MoreWaits, Idle, LetGo, Failed };
+
+// Waits up to the linger time for a change, looking every poll. A caller
+// that applies at once (--sync) cuts the wait short: it waits for the lock.
+Linger AwaitMore(LearningJournal& journal, JournalError& error) {
+  const int64_t letGo = journal.LetGoAsked();
   for (int waited = 0; waited < ApplierLingerMilliseconds; waited += ApplierPollMilliseconds) {
     usleep(ApplierPollMilliseconds * 1000);
+    if (journal.LetGoAsked() != letGo) return Linger::LetGo;
     bool waiting = false;
-    if (!journal.AnyWaiting(waiting, error)) {
-      failed = true;
-      return false;
-    }
-    if (waiting) return true;
+    if (!journal.AnyWaiting(waiting, error)) return Linger::Failed;
+    if (waiting) return Linger::MoreWaits;
   }
-  return false;
+  return Linger::Idle;
 }
 
 // The detached process: applies until nothing has waited for the linger
@@ -57,6 +61,8 @@ bool MoreArrives(LearningJournal& journal, JournalError& error, bool& failed) {
 int ApplyInBackground(const std::string& dictionaryPath, const Registry& registry,
                       std::optional<ApplierLock> lock) {
   openlog("brenwick-learn", LOG_PID, LOG_MAIL);
+  // Background work: the learners that IMAP commands wait for go first.
+  setpriority(PRIO_PROCESS, 0, ApplierNiceness);
   SystemFileSystem files;
   SystemLogSink log;
   JournalError error;
@@ -67,19 +73,22 @@ int ApplyInBackground(const std::string& dictionaryPath, const Registry& registr
   }
   ChangeApplier applier(dictionaryPath, *journal, registry, files, log);
   while (lock) {
-    bool failed = false;
-    do {
+    Linger linger = Linger::MoreWaits;
+    while (linger == Linger::MoreWaits) {
       if (!applier.ApplyWaiting(error)) {
         // What was not saved waits for the next learner or --sync.
         LogFailure(error);
         return 1;
       }
-    } while (MoreArrives(*journal, error, failed));
-    if (failed) {
+      linger = AwaitMore(*journal, error);
+    }
+    if (linger == Linger::Failed) {
       LogFailure(error);
       return 1;
     }
     lock.reset();
+    // The caller that asked applies everything itself.
+    if (linger == Linger::LetGo) break;
     bool waiting = false;
     if (!journal->AnyWaiting(waiting, error)) {
       LogFailure(error);

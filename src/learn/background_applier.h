@@ -13,6 +13,8 @@ class Registry;
 // looks.
 inline constexpr int ApplierLingerMilliseconds = 1000;
 inline constexpr int ApplierPollMilliseconds = 20;
+// The detached applier's scheduling priority (nice).
+inline constexpr int ApplierNiceness = 10;
 
 // Starts the background applier of the dictionary unless one runs (the
 // lock is taken here, and handed to the detached process). Returns at once;

@@ -95,8 +95,13 @@ std::optional<int> RefuseOtherReading(const LearnOptions& options, const FilterS
 int ApplyNow(const LearnOptions& options, LearningJournal& journal,
              const LearnEnvironment& environment) {
   JournalError error;
-  const std::optional<ApplierLock> lock =
-      ApplierLock::Take(options.dictionary, ApplierLock::Wait::Yes, error);
+  std::optional<ApplierLock> lock =
+      ApplierLock::Take(options.dictionary, ApplierLock::Wait::No, error);
+  if (!lock && error.reason.empty()) {
+    // An applier holds it, maybe waiting for more: it is asked to let go.
+    if (!journal.AskApplierToLetGo(error)) return CannotLearn(environment.errors, error);
+    lock = ApplierLock::Take(options.dictionary, ApplierLock::Wait::Yes, error);
+  }
   if (!lock) return CannotLearn(environment.errors, error);
   ChangeApplier applier(options.dictionary, journal, environment.registry, environment.files,
                         environment.errors);

@@ -40,6 +40,10 @@ constexpr char Schema[] = R"sql(
     through INTEGER NOT NULL,
     device INTEGER NOT NULL, inode INTEGER NOT NULL, size INTEGER NOT NULL,
     modified INTEGER NOT NULL, reading INTEGER NOT NULL, holds_messages INTEGER NOT NULL);
+  CREATE TABLE IF NOT EXISTS applier(
+    one INTEGER PRIMARY KEY CHECK (one = 1),
+    let_go INTEGER NOT NULL);
+  INSERT OR IGNORE INTO applier(one, let_go) VALUES(1, 0);
   CREATE TABLE IF NOT EXISTS dictionary_file(
     one INTEGER PRIMARY KEY CHECK (one = 1),
     device INTEGER NOT NULL, inode INTEGER NOT NULL, size INTEGER NOT NULL,
@@ -399,6 +403,17 @@ bool LearningJournal::AnyWaiting(bool& waiting, JournalError& error) {
   Statement select(db_, "SELECT EXISTS (SELECT 1 FROM changes)");
   waiting = select.Step() == SQLITE_ROW && select.Integer(0) != 0;
   return select.Ok() || (waiting = false, Fail(error));
+}
+
+bool LearningJournal::AskApplierToLetGo(JournalError& error) {
+  return sqlite3_exec(db_, "UPDATE applier SET let_go = let_go + 1", nullptr, nullptr, nullptr) ==
+             SQLITE_OK ||
+         Fail(error);
+}
+
+int64_t LearningJournal::LetGoAsked() {
+  Statement select(db_, "SELECT let_go FROM applier");
+  return select.Step() == SQLITE_ROW ? select.Integer(0) : 0;
 }
 
 bool LearningJournal::NoteReplacement(int64_t through, const FileIdentity& newFile,

@@ -116,6 +116,10 @@ class LearningJournal {
   bool WaitingChanges(size_t limit, std::vector<DictionaryChange>& changes, JournalError& error);
   // Whether any change is waiting. False on failure, too (error set).
   bool AnyWaiting(bool& waiting, JournalError& error);
+  // A caller that applies at once (--sync) asks an applier that waits for
+  // more to let the lock go; the applier sees the count change.
+  bool AskApplierToLetGo(JournalError& error);
+  int64_t LetGoAsked();
   // Notes, durably, that the file with identity newFile (not yet renamed
   // into place) holds every change up to and including through, and what
   // it is.
