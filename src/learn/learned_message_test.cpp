@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,9 +45,9 @@ FilterSettings SettingsOf(int32_t calculationMode, int32_t processHtml) {
 // only), all within the part of the text the tokenizer scans.
 std::string CrowdedMessage() {
   std::string message = "Subject: tabbed\tsubject words\n\n";
-  char word[16];
   for (int i = 0; i < 450; ++i) {
-    std::snprintf(word, sizeof word, "word%03d ", i);
+    const std::string number = std::to_string(i);
+    const std::string word = "word" + std::string(3 - number.size(), '0') + number + " ";
     message += word;
     if (i < 60) message += word;
   }

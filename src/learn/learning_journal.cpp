@@ -63,12 +63,6 @@ MessageReading ReadingOfCode(int64_t code) {
   return code == 1 ? MessageReading::Full : MessageReading::Specified;
 }
 
-FileIdentity IdentityOfStatus(const struct stat& status) {
-  return {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino),
-          static_cast<int64_t>(status.st_size),
-          static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
 // One prepared statement, finalized with its scope.
 class Statement {
  public:
@@ -180,15 +174,8 @@ std::string_view IdentityBytes(const MessageIdentity& identity) {
 std::string JournalPathOf(const std::string& dictionaryPath) { return dictionaryPath + ".journal"; }
 
 std::optional<FileIdentity> IdentityOfFile(const char* path) {
-  struct stat status;
-  if (stat(path, &status) != 0) return std::nullopt;
-  return IdentityOfStatus(status);
-}
-
-std::optional<FileIdentity> IdentityOfDescriptor(int descriptor) {
-  struct stat status;
-  if (fstat(descriptor, &status) != 0) return std::nullopt;
-  return IdentityOfStatus(status);
+  SystemError ignored;
+  return IdentityOfFile(path, ignored);
 }
 
 const char* OutcomeText(LearnOutcome outcome) {

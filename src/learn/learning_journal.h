@@ -25,28 +25,16 @@
 #include "learn/dictionary_change.h"
 #include "learn/learned_message.h"
 #include "message/message_reading.h"
+#include "platform/file_identity.h"
 
 namespace brenwick {
 
 // The journal of the dictionary at dictionaryPath.
 std::string JournalPathOf(const std::string& dictionaryPath);
 
-// What a file is, as far as telling a replaced file from the one before it
-// goes: its device and inode, its size and its modification time. A rename
-// keeps all four; a file written anew has another inode.
-struct FileIdentity {
-  int64_t device = 0;
-  int64_t inode = 0;
-  int64_t size = 0;
-  int64_t modifiedNanoseconds = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the file at path; nullopt when nothing is there (or it
-// cannot be asked).
+// The identity of the file at path (see platform/file_identity.h); nullopt
+// when nothing is there, or it cannot be asked.
 std::optional<FileIdentity> IdentityOfFile(const char* path);
-// The identity of an open file.
-std::optional<FileIdentity> IdentityOfDescriptor(int descriptor);
 
 // What decides whether a dictionary takes a run's tokens: its reading, and
 // whether it holds any message yet (an empty one takes either reading).
