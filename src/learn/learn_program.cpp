@@ -1,6 +1,7 @@
 #include "learn/learn_program.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "operations/dictionary_reading.h"
 #include "platform/descriptor_io.h"
 #include "platform/file_system.h"
+#include "platform/posix_path.h"
 #include "settings/filter_settings.h"
 #include "storage/storage_selection.h"
 
@@ -128,6 +130,12 @@ int RunLearn(int argc, const char* const* argv, const LearnEnvironment& environm
     struct stat status;
     if (stat(options.dictionary.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
       return CannotLearn(environment.errors, options.dictionary, std::strerror(EISDIR));
+    }
+    // The dictionary is replaced by a new file in its folder: a folder the
+    // learner cannot write would leave every request waiting for good.
+    const std::string folder = FolderOf(options.dictionary);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+      return CannotLearn(environment.errors, folder, std::strerror(errno));
     }
   }
   const FilterSettings settings = ReadFilterSettings(environment.registry);

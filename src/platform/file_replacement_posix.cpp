@@ -8,18 +8,9 @@
 #include <cstring>
 
 #include "platform/file_replacement_os.h"
+#include "platform/posix_path.h"
 
 namespace brenwick::replacement {
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-}  // namespace
 
 SystemError LastRuntimeError() { return ErrnoError(errno); }
 
