@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -39,17 +40,20 @@ sigset_t ServedSignals() {
   return signals;
 }
 
-// Serves the registry's requests every RequestPollSeconds, and a reload at
-// once on SIGUSR1, until stop is set (and SIGUSR1 sent to wake it).
+// Serves the registry's requests and looks for a replaced dictionary file at
+// least every RequestPollSeconds and DictionaryPollSeconds, and a reload at
+// once on SIGUSR1, until stop is set (and SIGUSR1 sent to wake it). A look
+// costs one stat(2): it is taken at every wake.
 void ServeRequestsUntilStopped(MilterService& service, const std::atomic<bool>& stop) {
   sigset_t reloadSignal;
   sigemptyset(&reloadSignal);
   sigaddset(&reloadSignal, SIGUSR1);
-  const timespec interval{RequestPollSeconds, 0};
+  const timespec interval{std::min(RequestPollSeconds, DictionaryPollSeconds), 0};
   while (!stop.load()) {
     const bool signalled = sigtimedwait(&reloadSignal, nullptr, &interval) == SIGUSR1;
     if (stop.load()) break;
     service.ServeRequests(signalled);
+    service.ReloadIfReplaced();
   }
 }
 

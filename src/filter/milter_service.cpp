@@ -62,9 +62,26 @@ namespace {
 // How long a load waits for the messages scoring with the model it replaced.
 constexpr int ReleaseWaitMilliseconds = 1000;
 
+std::optional<FileIdentity> IdentityAt(const std::string& path) {
+  SystemError ignored;
+  return IdentityOfFile(path.c_str(), ignored);
+}
+
 }  // namespace
 
 std::string MilterService::Load() {
+  const std::optional<FileIdentity> before = IdentityAt(dictionaryPath_);
+  const std::string failure = LoadModel();
+  // The load read the file seen before it only when the same file is still
+  // there after it; else what it read is not known, and the next look loads
+  // again.
+  const std::optional<FileIdentity> read =
+      before == IdentityAt(dictionaryPath_) ? before : std::nullopt;
+  (failure.empty() ? loadedFile_ : refusedFile_) = read;
+  return failure;
+}
+
+std::string MilterService::LoadModel() {
   // Settings first: the XML loader reads its parser version from the same
   // registry, and the two are read at one moment.
   FilterSettings settings = ReadFilterSettings(registry_);
@@ -133,6 +150,23 @@ void MilterService::ServeRequests(bool signalled) {
     log_.Print("%s: the milter trains no dictionary, so it has nothing to save\n",
                SaveRequestValue);
   }
+}
+
+void MilterService::ReloadIfReplaced() {
+  SystemError error;
+  const std::optional<FileIdentity> file = IdentityOfFile(dictionaryPath_.c_str(), error);
+  if (!file) {
+    if (error.text != unseenFile_) {
+      log_.Print(
+          "cannot see the dictionary file %s: %s; the dictionary loaded before stays in use\n",
+          dictionaryPath_.c_str(), error.text.c_str());
+      unseenFile_ = error.text;
+    }
+    return;
+  }
+  unseenFile_.clear();
+  if (file == loadedFile_ || file == refusedFile_) return;
+  Reload();
 }
 
 std::optional<MessageScore> ScoreHeldMessage(const ScoringModel& model, const MessageBytes& bytes,

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "operations/message_score.h"
+#include "platform/file_identity.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -48,6 +49,10 @@ std::string MessageLogLine(std::string_view queueId, std::string_view percentage
 inline constexpr char ReloadRequestValue[] = "Bayesian-Reload";
 inline constexpr char SaveRequestValue[] = "Bayesian-Save";
 
+// How often the running milter looks whether its dictionary file was
+// replaced.
+inline constexpr int DictionaryPollSeconds = 2;
+
 class MilterService {
  public:
   // registry gives the settings and the requests, files the dictionary;
@@ -58,6 +63,9 @@ class MilterService {
 
   // Loads the dictionary and the settings. Returns an empty text when
   // loaded, else the reason, in one line; the model in use is left as it was.
+  // Either way it notes the identity of the file it read (looked at before
+  // the load and again after it; none when the two differ, the file having
+  // been replaced during the load), for ReloadIfReplaced.
   std::string Load();
 
   // The model in use, shared: a message scored with it keeps it alive
@@ -76,6 +84,16 @@ class MilterService {
   // Called from one thread at a time.
   void ServeRequests(bool signalled);
 
+  // Reloads, as a request does, when the file at the dictionary's path is
+  // neither the one the model in use was loaded from nor one whose load
+  // failed already: brenwick and brenwick-learn rename a new file over the
+  // path, an administrator may rewrite it or point a link elsewhere. A
+  // failed load is thus logged once per file, not at every look; a path
+  // where no file can be seen reloads nothing and is logged once, until a
+  // file is seen there again. Called from the thread that calls
+  // ServeRequests, every DictionaryPollSeconds.
+  void ReloadIfReplaced();
+
   const std::string& DictionaryPath() const { return dictionaryPath_; }
   std::optional<double> RejectAt() const { return rejectAt_; }
   OutputSink& Log() const { return log_; }
@@ -83,6 +101,9 @@ class MilterService {
  private:
   // Whether flag was set, set back to 0 when it was.
   bool TakeRequest(const char* flag, std::string& lastFailure);
+  // Load without noting the file's identity.
+  std::string LoadModel();
+  // Load, logging its outcome.
   void Reload();
 
   const std::string dictionaryPath_;
@@ -98,6 +119,15 @@ class MilterService {
   // The last reason a flag could not be set back to 0, per flag.
   std::string reloadClearFailure_;
   std::string saveClearFailure_;
+  // Noted by Load (Load, ServeRequests and ReloadIfReplaced never run at
+  // once): the file the model in use was read from, and the last file whose
+  // load failed. None when it could not be told, so that the next look loads
+  // again.
+  std::optional<FileIdentity> loadedFile_;
+  std::optional<FileIdentity> refusedFile_;
+  // What the last look logged of a path where no file could be seen; empty
+  // once a file is seen there.
+  std::string unseenFile_;
 };
 
 // A model's description for the log: "PATH: N tokens, calculation mode M,

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "dictionary/token_dictionary.h"
 #include "platform/file_system.h"
@@ -152,6 +154,184 @@ TEST_F(MilterServiceTest, FlagThatCannotBeClearedIsSaidOnce) {
   service_.ServeRequests(false);
   EXPECT_EQ(Flag(registry_, ReloadRequestValue), 0);
   EXPECT_NE(service_.Current(), before);
+}
+
+// Puts a new file of bytes in the place of path, as brenwick and
+// brenwick-learn do: written beside it, then renamed over it.
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+  WriteBytes(path + ".new", bytes);
+  std::filesystem::rename(path + ".new", path);
+}
+
+std::string ReloadedLine(const std::string& path, int tokens) {
+  return "reloaded " + path + ": " + std::to_string(tokens) +
+         " tokens, calculation mode 2, threshold 75% in N ms\n";
+}
+
+TEST_F(MilterServiceTest, ReloadsAFileThatIsNotTheOneLoaded) {
+  const struct {
+    const char* change;
+    void (*make)(const std::string& path);
+    int tokens;  // after the look; 3, the file loaded first, when no reload
+  } cases[] = {
+      {"unchanged", [](const std::string&) {}, 3},
+      {"renamed over", [](const std::string& path) { ReplaceFile(path, TextDictionary(5)); }, 5},
+      // Same inode, another size.
+      {"rewritten in place", [](const std::string& path) { WriteBytes(path, TextDictionary(6)); },
+       6},
+      // A file of its own renamed away and back is still the one loaded.
+      {"renamed away and back",
+       [](const std::string& path) {
+         std::filesystem::rename(path, path + ".away");
+         std::filesystem::rename(path + ".away", path);
+       },
+       3},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path_, TextDictionary(3));
+    MilterService service(path_, std::nullopt, registry_, files_, log_);
+    ASSERT_EQ(service.Load(), "") << c.change;
+    c.make(path_);
+    service.ReloadIfReplaced();
+    EXPECT_EQ(service.Current()->dictionary->slotsUsed, c.tokens) << c.change;
+    EXPECT_EQ(WithoutTime(log_.Take()), c.tokens == 3 ? "" : ReloadedLine(path_, c.tokens))
+        << c.change;
+    // The file now loaded is not loaded again.
+    const auto after = service.Current();
+    service.ReloadIfReplaced();
+    EXPECT_EQ(service.Current(), after) << c.change;
+    EXPECT_EQ(log_.Take(), "") << c.change;
+  }
+}
+
+// The path may be a link to the file: the file it leads to is watched, and
+// so is where it leads.
+TEST_F(MilterServiceTest, FollowsALinkToItsFile) {
+  const std::string link = folder_.Path("link.txt");
+  std::filesystem::create_symlink(path_, link);
+  MilterService service(link, std::nullopt, registry_, files_, log_);
+  ASSERT_EQ(service.Load(), "");
+
+  ReplaceFile(path_, TextDictionary(5));  // the link's file replaced
+  service.ReloadIfReplaced();
+  EXPECT_EQ(service.Current()->dictionary->slotsUsed, 5);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(link, 5));
+
+  const std::string other = folder_.Path("other.txt");
+  WriteBytes(other, TextDictionary(7));
+  std::filesystem::create_symlink(other, link + ".new");
+  std::filesystem::rename(link + ".new", link);  // the link led elsewhere
+  service.ReloadIfReplaced();
+  service.ReloadIfReplaced();
+  EXPECT_EQ(service.Current()->dictionary->slotsUsed, 7);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(link, 7));
+}
+
+TEST_F(MilterServiceTest, VanishedFileIsSaidOnceAndReloadsNothing) {
+  ASSERT_EQ(service_.Load(), "");
+  auto before = service_.Current();
+  const std::string gone = "cannot see the dictionary file " + path_ +
+                           ": No such file or directory; the dictionary loaded before stays in "
+                           "use\n";
+  std::filesystem::remove(path_);
+  service_.ReloadIfReplaced();
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(service_.Current(), before);
+  EXPECT_EQ(log_.Take(), gone);
+  before.reset();  // (a reload waits for the messages holding the old model)
+
+  // Back as a new file: loaded; gone again: said again.
+  WriteBytes(path_, TextDictionary(4));
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(service_.Current()->dictionary->slotsUsed, 4);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, 4));
+  std::filesystem::remove(path_);
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), gone);
+}
+
+TEST_F(MilterServiceTest, FailedLoadIsSaidOncePerFile) {
+  ASSERT_EQ(service_.Load(), "");
+  auto before = service_.Current();
+  const std::string failed = "reload failed: " + path_ +
+                             ": it holds no token; the dictionary loaded before stays in use\n";
+  ReplaceFile(path_, "");
+  service_.ReloadIfReplaced();
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), failed);
+
+  // Another file that cannot serve is another failure.
+  ReplaceFile(path_, "Token\t1\t1\r\n");
+  service_.ReloadIfReplaced();
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), failed);
+  // A request is served whatever the look found, and answered.
+  SetFlag(registry_, ReloadRequestValue, 1);
+  service_.ServeRequests(false);
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), failed);
+  EXPECT_EQ(service_.Current(), before);
+  before.reset();
+
+  ReplaceFile(path_, TextDictionary(4));
+  service_.ReloadIfReplaced();
+  EXPECT_EQ(service_.Current()->dictionary->slotsUsed, 4);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, 4));
+}
+
+// The system's files, with the dictionary replaced by a larger one after
+// every file opened for reading while armed: a load then reads a file that
+// is gone by the time it ends.
+class ReplacingFileSystem final : public FileSystem {
+ public:
+  explicit ReplacingFileSystem(std::string dictionary) : dictionary_(std::move(dictionary)) {}
+
+  int tokens = 10;  // of the next replacement
+  bool armed = false;
+
+  std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
+                                             SystemError& error) override {
+    std::unique_ptr<OpenedFile> file = real_.OpenForReading(path, size, error);
+    if (armed) ReplaceFile(dictionary_, TextDictionary(tokens++));
+    return file;
+  }
+  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
+                                        bool& exists, SystemError& error) override {
+    return real_.CreateNew(path, model, exists, error);
+  }
+  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
+    return real_.RenameOver(from, to, error);
+  }
+  bool Remove(const std::string& path) override { return real_.Remove(path); }
+  PathStatus Status(const char* path) override { return real_.Status(path); }
+  std::string ResolveDestination(const char* path) override {
+    return real_.ResolveDestination(path);
+  }
+  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
+                                                      DirectoryEntry& first) override {
+    return real_.OpenDirectory(folder, first);
+  }
+
+ private:
+  const std::string dictionary_;
+  SystemFileSystem real_;
+};
+
+TEST_F(MilterServiceTest, FileReplacedDuringTheLoadIsLoadedAgain) {
+  ReplacingFileSystem files(path_);
+  MilterService service(path_, std::nullopt, registry_, files, log_);
+  files.armed = true;
+  ASSERT_EQ(service.Load(), "");
+  files.armed = false;
+  const int read = service.Current()->dictionary->slotsUsed;
+  const int there = files.tokens - 1;
+  ASSERT_LT(read, there);  // what the load read is gone
+
+  service.ReloadIfReplaced();
+  EXPECT_EQ(service.Current()->dictionary->slotsUsed, there);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, there));
+  service.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), "");
 }
 
 TEST(MilterVerdict, FromThePercentage) {

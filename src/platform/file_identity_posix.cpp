@@ -1,9 +1,9 @@
-#include "platform/file_identity.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_identity.h"
 
 namespace brenwick {
 

@@ -1,7 +1,5 @@
 // What a file's identity tells apart: a file renamed over the path or
 // rewritten in place from the one before it, and a link from its target.
-#include "platform/file_identity.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_identity.h"
 #include "test_support/scratch_folder.h"
 
 namespace brenwick {
