@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -31,6 +32,11 @@ class DescriptorSink : public brenwick::OutputSink {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  // A dictionary this program makes must be readable by the filters, whose
+  // users are others: Dovecot runs it with umask 0077. The umask only ever
+  // loosens to 022 here; the journal is made 0660 whatever the umask, and a
+  // replaced dictionary keeps the permissions of the file it replaces.
+  umask(umask(0) & 022);
   DescriptorSink out(STDOUT_FILENO);
   DescriptorSink errors(STDERR_FILENO);
   brenwick::MachineRegistry registry;
