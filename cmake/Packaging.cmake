@@ -66,10 +66,14 @@ procmail, maildrop or Postfix and marks it with X-Spam-Status and
 X-Spam-Flag header fields.
 .
 brenwick-milter is the spam filter itself for Postfix and Sendmail: it
-scores each message against a dictionary and marks or rejects spam.")
+scores each message against a dictionary and marks or rejects spam.
+.
+brenwick-learn learns the messages that users call spam or ham, as
+Dovecot's IMAPSieve pipes them to it when a message is moved into or out of
+the Junk folder, and brings them into the dictionary in the background.")
   # Depends: exactly the shared libraries the programs link, as dpkg-shlibdeps finds them.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The milter's system user is made by the postinst script.
+  # The milter's system user and the learning group are made by the postinst script.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/docs/debian/milter/postinst"
                                          "${PROJECT_SOURCE_DIR}/docs/debian/milter/conffiles")
@@ -81,8 +85,8 @@ scores each message against a dictionary and marks or rejects spam.")
   # time out of the gzip header so that the package is reproducible.
   set(compressed "")
   foreach(source docs/man/brenwick.1 docs/man/brenwick-reg.1 docs/man/brenwick-tune.1
-                 docs/man/brenwick-filter.1 docs/man/brenwick-milter.8
-                 docs/debian/changelog)
+                 docs/man/brenwick-filter.1 docs/man/brenwick-learn.1
+                 docs/man/brenwick-milter.8 docs/debian/changelog)
     get_filename_component(name "${source}" NAME)
     if(name STREQUAL "changelog")
       set(name "changelog.Debian")
@@ -102,6 +106,7 @@ scores each message against a dictionary and marks or rejects spam.")
 
   install(FILES "${stagedDocs}/brenwick.1.gz" "${stagedDocs}/brenwick-reg.1.gz"
                 "${stagedDocs}/brenwick-tune.1.gz" "${stagedDocs}/brenwick-filter.1.gz"
+                "${stagedDocs}/brenwick-learn.1.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   # brenwick-milter's manual, its systemd unit (running as the user the
   # postinst script makes) and the options the unit reads.

@@ -102,7 +102,7 @@ struct BatchContext {
   BatchContext(LearningJournal& journal, const Registry& registry, FileSystem& files)
       : settings(ReadFilterSettings(registry)),
         noting(files, journal),
-        store(registry, eventLog, clock, noting),
+        store(registry, eventLog, clock, noting, XmlEntries::Every),
         context{store, settings, clock, said, noting} {}
 
   FilterSettings settings;
@@ -225,7 +225,9 @@ bool LoadForLearning(const std::string& path, const Registry& registry, FileSyst
   SystemClock clock;
   SystemEventLog eventLog;
   StringSink said;
-  FileDictionaryStore store(registry, eventLog, clock, files);
+  // The learner rewrites the file: the rare entries an XML load leaves out
+  // would be lost to it for good.
+  FileDictionaryStore store(registry, eventLog, clock, files, XmlEntries::Every);
   const OperationContext context{store, settings, clock, said, files};
   if (OpenDictionaryForUpdate(dictionary, path.c_str(), "Learning", context)) return true;
   error = {path, LoadFailureText(said.Text())};

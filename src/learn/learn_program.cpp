@@ -169,9 +169,12 @@ int RunLearn(int argc, const char* const* argv, const LearnEnvironment& environm
     std::optional<LearningJournal> journal = LearningJournal::Open(options.dictionary, error);
     if (!journal) return CannotLearn(environment.errors, error);
     if (options.request) {
-      if (const std::optional<int> refused =
-              RefuseOtherReading(options, settings, *journal, environment)) {
-        return *refused;
+      // A forget takes away what the message added, whatever this run reads.
+      if (*options.request != LearnRequest::Forget) {
+        if (const std::optional<int> refused =
+                RefuseOtherReading(options, settings, *journal, environment)) {
+          return *refused;
+        }
       }
       std::vector<LearnOutcome> outcomes;
       if (!journal->Record(messages, *options.request, outcomes, error)) {

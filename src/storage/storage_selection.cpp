@@ -28,7 +28,7 @@ XmlDocumentService FileDictionaryStore::Xml() {
 int FileDictionaryStore::Load(TokenDictionary& dictionary, OutputSink& out) {
   switch (StorageOfPath(dictionary.path)) {
     case DictionaryStorage::Xml:
-      return LoadXmlDictionary(dictionary, Xml(), out) == 1 ? 1 : 0;
+      return LoadXmlDictionary(dictionary, Xml(), out, xmlEntries_) == 1 ? 1 : 0;
     case DictionaryStorage::RemoteService:
       OpenRemoteSession(out);
       return 1;

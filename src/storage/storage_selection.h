@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "dictionary/dictionary_store.h"
+#include "storage/xml_dictionary.h"
 #include "storage/xml_document_service.h"
 
 namespace brenwick {
@@ -30,9 +31,15 @@ class FileDictionaryStore : public DictionaryStore {
   // XML documents are made of the parser version that registry names (read
   // on the first XML load or save, as none other needs it) and report to
   // eventLog; load times are read from clock; files are reached through
-  // files. All four must outlive the store.
-  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock, FileSystem& files)
-      : registry_(registry), eventLog_(eventLog), clock_(clock), files_(files) {}
+  // files. All four must outlive the store. xmlEntries says which entries
+  // an XML load reads (see LoadXmlDictionary).
+  FileDictionaryStore(const Registry& registry, EventLog& eventLog, Clock& clock, FileSystem& files,
+                      XmlEntries xmlEntries = XmlEntries::LeaveOutRare)
+      : registry_(registry),
+        eventLog_(eventLog),
+        clock_(clock),
+        files_(files),
+        xmlEntries_(xmlEntries) {}
 
   // The load the dictionary's path selects: the XML file, the text file, or
   // the remote session (which opens and counts as loaded). Returns 1 when
@@ -52,6 +59,7 @@ class FileDictionaryStore : public DictionaryStore {
   EventLog& eventLog_;
   Clock& clock_;
   FileSystem& files_;
+  const XmlEntries xmlEntries_;
   std::optional<int32_t> xmlParserVersion_;
 };
 

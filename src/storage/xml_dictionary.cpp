@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dictionary/token_dictionary.h"
+#include "message/full/token_counts.h"
 #include "message/message_reading.h"
 #include "platform/output_sink.h"
 #include "storage/com_error_report.h"
@@ -123,7 +124,8 @@ int WriteDictionary(TokenDictionary& dictionary, const DomDocument& document, co
 }
 
 // Steps 5 to 8 of a load, on a loaded document. Returns 1 when every entry was read.
-int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, OutputSink& out) {
+int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, XmlEntries entries,
+                   OutputSink& out) {
   int32_t ham = 0;
   int32_t spam = 0;
   bool headerRead = false;
@@ -143,6 +145,12 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
   dictionary.reading =
       reading == FullReadingValue ? MessageReading::Full : MessageReading::Specified;
 
+  // The full reading makes tokens of up to FullTokenMaxBytes, which a load
+  // of its dictionary reads whole: cut to the specified reading's 30 bytes,
+  // long tokens would merge into one another.
+  const size_t tokenLimit = dictionary.reading == MessageReading::Full
+                                ? FullTokenMaxBytes
+                                : static_cast<size_t>(LoadedTokenSize - 1);
   long index = 0;
   bool entriesRead = true;
   ProgressDots progress(out);
@@ -155,12 +163,15 @@ int ReadDictionary(TokenDictionary& dictionary, const DomDocument& document, Out
       return false;
     }
     // Summed wide: two large counts must not wrap into a small sum.
-    if (static_cast<int64_t>(ham) + spam < MinimumLoadedCount) return true;
-    char token[LoadedTokenSize];
+    if (entries == XmlEntries::LeaveOutRare &&
+        static_cast<int64_t>(ham) + spam < MinimumLoadedCount) {
+      return true;
+    }
+    char token[FullTokenMaxBytes + 1];
     // The element's text, cut to the buffer; entries nested in one another
     // are not read to their ends.
-    const std::string text = element.TextPrefix(sizeof token - 1);
-    const size_t kept = std::min(text.size(), sizeof token - 1);
+    const std::string text = element.TextPrefix(tokenLimit);
+    const size_t kept = std::min(text.size(), tokenLimit);
     std::memcpy(token, text.data(), kept);
     token[kept] = '\0';
     const size_t tokenLength = std::strlen(token);
@@ -224,7 +235,7 @@ int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& ser
 }
 
 int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
-                      OutputSink& out) {
+                      OutputSink& out, XmlEntries entries) {
   out.PrintText("Loading Dictionary..\n");
   // The document lives for this load only.
   const DomDocument document = CreateDomDocument(service, XmlLibraryFailureText, out);
@@ -232,7 +243,7 @@ int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& ser
   int result = 0;
   if (LoadDomDocument(document, dictionary.path, out)) {
     try {
-      result = ReadDictionary(dictionary, document, out);
+      result = ReadDictionary(dictionary, document, entries, out);
     } catch (const DomError& error) {
       PrintComErrorReport(error, out);
     } catch (...) {

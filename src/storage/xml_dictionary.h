@@ -25,7 +25,8 @@ class OutputSink;
 struct TokenDictionary;
 struct XmlDocumentService;
 
-// The token buffer of a load: at most 30 bytes of token and the NUL.
+// The token buffer of a load of the specified reading's dictionary: at most
+// 30 bytes of token and the NUL (the full reading's tokens are read whole).
 inline constexpr int32_t LoadedTokenSize = 31;
 
 // The header's attribute that names the full reading, and its value. A load
@@ -42,6 +43,12 @@ inline constexpr std::string_view FullReadingValue = "mode-3";
 int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
                       OutputSink& out);
 
+// Which entries an XML load reads: the rare ones too only where the
+// dictionary is being updated by a learner of ours, which must not lose what
+// the file holds (every reader of the format, the mail server's filter too,
+// leaves them out).
+enum class XmlEntries { LeaveOutRare, Every };
+
 // Reads the file at the dictionary's path into the emptied dictionary,
 // printing a dot per entry handed to AddLoadedEntry; the header gives the
 // message counts and the reading. Like every XML load, it
@@ -51,7 +58,7 @@ int SaveXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& ser
 // Returns 1 when the file was read; 0 when it could not be (reported), the
 // dictionary then holding what was loaded before the failure.
 int LoadXmlDictionary(TokenDictionary& dictionary, const XmlDocumentService& service,
-                      OutputSink& out);
+                      OutputSink& out, XmlEntries entries = XmlEntries::LeaveOutRare);
 
 // The "ELEMENTS" element, appended to document; null when it cannot be made.
 DomNode CreateRootElement(const DomDocument& document, OutputSink& out);

@@ -14,6 +14,7 @@
 #include "dictionary/token_dictionary.h"
 #include "message/message_reading.h"
 #include "message/parsed_message.h"
+#include "message/token_hash.h"
 #include "platform/event_log.h"
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
@@ -222,6 +223,41 @@ TEST_F(XmlDictionaryTest, TheReadingSurvivesASaveAndALoad) {
             "<ELEMENTS><ENTRIES W=\"0\" B=\"0\" R=\"mode-3\"/></ELEMENTS>\n");
   ASSERT_EQ(Load(File("empty.xml")), 1);
   EXPECT_EQ(dictionary().reading, MessageReading::Full);
+}
+
+// Tokens of the full reading are longer than the specified reading's 30
+// bytes: its dictionary's loads read them whole, or two that share their
+// first 30 bytes would merge. A load for a learner reads the rare entries
+// that every other load leaves out.
+TEST_F(XmlDictionaryTest, FullReadingTokensLoadWholeAndALearnerKeepsRareEntries) {
+  const std::string common(30, 'x');
+  const std::string longer = common + "-and-some-more-of-it";
+  const std::string other = common + "-y";
+  ReleaseDictionaryQuietly();
+  InitDictionary(dictionary());
+  dictionary().reading = MessageReading::Full;
+  Add(longer, 3, 0);
+  Add(other, 0, 4);
+  Add("rarely", 1, 1);
+  UsePath(File("full.xml"));
+  ASSERT_EQ(SaveXmlDictionary(dictionary(), service_, console_), 1);
+  const auto find = [&](const std::string& text) {
+    return FindEntry(dictionary(), text, TokenHash(text));
+  };
+  ASSERT_EQ(Load(File("full.xml")), 1);
+  ASSERT_NE(find(longer), nullptr);
+  EXPECT_EQ(find(longer)->hamCount, 3);
+  ASSERT_NE(find(other), nullptr);
+  EXPECT_EQ(find(other)->spamCount, 4);
+  EXPECT_EQ(find(common), nullptr);
+  EXPECT_EQ(find("rarely"), nullptr);
+
+  ReleaseDictionaryQuietly();
+  InitDictionary(dictionary());
+  ASSERT_EQ(LoadXmlDictionary(dictionary(), service_, console_, XmlEntries::Every), 1);
+  ASSERT_NE(find("rarely"), nullptr);
+  EXPECT_EQ(find("rarely")->spamCount, 1);
+  EXPECT_EQ(dictionary().slotsUsed, 3);
 }
 
 // Only R="mode-3" on the header gives the full reading, wherever it stands
