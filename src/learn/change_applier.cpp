@@ -1,8 +1,6 @@
 #include "learn/change_applier.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include "dictionary/dictionary_store.h"
 #include "dictionary/token_dictionary.h"
 #include "learn/dictionary_change.h"
+#include "learn/journal_locks.h"
 #include "operations/dictionary_reading.h"
 #include "operations/dictionary_update.h"
 #include "operations/load_failure.h"
@@ -118,28 +117,15 @@ struct BatchContext {
 
 std::optional<ApplierLock> ApplierLock::Take(const std::string& dictionaryPath, Wait wait,
                                              JournalError& error) {
-  const std::string path = JournalPathOf(dictionaryPath) + ".lock";
-  const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-  if (descriptor < 0) {
-    error = {path, std::strerror(errno)};
-    return std::nullopt;
+  const int descriptor = OpenJournalLockFile(dictionaryPath, error);
+  if (descriptor < 0) return std::nullopt;
+  if (TakeJournalLock(descriptor, JournalLock::Applier, wait == Wait::Yes)) {
+    return ApplierLock(descriptor);
   }
-  // Shared by the learners of a group, whatever their umask.
-  struct stat status;
-  if (fstat(descriptor, &status) == 0 && (status.st_mode & 0660) != 0660 &&
-      status.st_uid == geteuid()) {
-    fchmod(descriptor, (status.st_mode | 0660) & 07777);
-  }
-  for (;;) {
-    if (flock(descriptor, wait == Wait::Yes ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) {
-      return ApplierLock(descriptor);
-    }
-    if (errno == EINTR) continue;
-    const int failure = errno;
-    close(descriptor);
-    if (failure != EWOULDBLOCK) error = {path, std::strerror(failure)};
-    return std::nullopt;
-  }
+  const int failure = errno;
+  close(descriptor);
+  if (failure != EAGAIN) error = {JournalLockPathOf(dictionaryPath), std::strerror(failure)};
+  return std::nullopt;
 }
 
 ApplierLock::ApplierLock(ApplierLock&& other) noexcept

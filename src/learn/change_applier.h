@@ -18,8 +18,8 @@ class OutputSink;
 class Registry;
 struct TokenDictionary;
 
-// The lock that makes one applier of a dictionary: flock(2) on
-// "<dictionary>.journal.lock", released when the holder closes it or dies.
+// The lock that makes one applier of a dictionary (see journal_locks.h),
+// released when the holder lets it go or dies.
 class ApplierLock {
  public:
   enum class Wait { No, Yes };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dictionary/token_dictionary.h"
+#include "learn/journal_locks.h"
 
 namespace brenwick {
 namespace {
@@ -201,10 +202,28 @@ const char* OutcomeText(LearnOutcome outcome) {
 }
 
 LearningJournal::LearningJournal(LearningJournal&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      dictionaryPath_(std::move(other.dictionaryPath_)),
+      path_(std::move(other.path_)) {}
 
 LearningJournal::~LearningJournal() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
+}
+
+template <typename Write>
+bool LearningJournal::InWritersTurn(JournalError& error, Write write) {
+  const int descriptor = OpenJournalLockFile(dictionaryPath_, error);
+  if (descriptor < 0) return false;
+  // Closing the lock file ends the turn.
+  struct Closer {
+    int descriptor;
+    ~Closer() { close(descriptor); }
+  } closer{descriptor};
+  if (!TakeJournalLock(descriptor, JournalLock::WritersTurn, true)) {
+    error = {JournalLockPathOf(dictionaryPath_), std::strerror(errno)};
+    return false;
+  }
+  return write();
 }
 
 bool LearningJournal::Fail(JournalError& error) const {
@@ -230,7 +249,7 @@ std::optional<LearningJournal> LearningJournal::Open(const std::string& dictiona
     sqlite3_close_v2(db);
     return std::nullopt;
   }
-  LearningJournal journal(db, path);
+  LearningJournal journal(db, dictionaryPath, path);
   // SQLite opens a write-protected file read-only without a word.
   if (sqlite3_db_readonly(db, "main") == 1) {
     error = {path, std::strerror(EACCES)};
@@ -259,19 +278,27 @@ std::optional<LearningJournal> LearningJournal::Open(const std::string& dictiona
     error = {path, "a journal of another version (" + std::to_string(version) + ")"};
     return std::nullopt;
   }
-  Transaction transaction(db);
-  if (!transaction.Begun() || sqlite3_exec(db, Schema, nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str(), nullptr,
-                   nullptr, nullptr) != SQLITE_OK ||
-      !transaction.Commit()) {
-    journal.Fail(error);
-    return std::nullopt;
-  }
+  const bool made = journal.InWritersTurn(error, [&] {
+    Transaction transaction(db);
+    return (transaction.Begun() &&
+            sqlite3_exec(db, Schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str(),
+                         nullptr, nullptr, nullptr) == SQLITE_OK &&
+            transaction.Commit()) ||
+           journal.Fail(error);
+  });
+  if (!made) return std::nullopt;
   return journal;
 }
 
 bool LearningJournal::Record(const std::vector<LearnedMessage>& messages, LearnRequest request,
                              std::vector<LearnOutcome>& outcomes, JournalError& error) {
+  return InWritersTurn(error, [&] { return RecordInTurn(messages, request, outcomes, error); });
+}
+
+bool LearningJournal::RecordInTurn(const std::vector<LearnedMessage>& messages,
+                                   LearnRequest request, std::vector<LearnOutcome>& outcomes,
+                                   JournalError& error) {
   outcomes.clear();
   Transaction transaction(db_);
   if (!transaction.Begun()) return Fail(error);
@@ -344,9 +371,13 @@ bool LearningJournal::Record(const std::vector<LearnedMessage>& messages, LearnR
 }
 
 std::optional<KnownDictionary> LearningJournal::Known(const FileIdentity& file) {
+  // The file an applier has just renamed into place is known before its
+  // replacement is completed.
   Statement select(db_,
-                   "SELECT reading, holds_messages FROM dictionary_file WHERE device = ? AND "
-                   "inode = ? AND size = ? AND modified = ?");
+                   "SELECT reading, holds_messages FROM dictionary_file WHERE device = ?1 AND "
+                   "inode = ?2 AND size = ?3 AND modified = ?4 UNION ALL "
+                   "SELECT reading, holds_messages FROM replacement WHERE device = ?1 AND "
+                   "inode = ?2 AND size = ?3 AND modified = ?4");
   BindIdentity(select, 1, file);
   if (select.Step() != SQLITE_ROW) return std::nullopt;
   return KnownDictionary{ReadingOfCode(select.Integer(0)), select.Integer(1) != 0};
@@ -360,7 +391,7 @@ bool LearningJournal::KeepKnown(const FileIdentity& file, const KnownDictionary&
   BindIdentity(replace, 1, file);
   replace.Bind(5, ReadingCode(known.reading));
   replace.Bind(6, known.holdsMessages ? 1 : 0);
-  return replace.Run() || Fail(error);
+  return InWritersTurn(error, [&] { return replace.Run() || Fail(error); });
 }
 
 bool LearningJournal::WaitingChanges(size_t limit, std::vector<DictionaryChange>& changes,
@@ -393,9 +424,11 @@ bool LearningJournal::AnyWaiting(bool& waiting, JournalError& error) {
 }
 
 bool LearningJournal::AskApplierToLetGo(JournalError& error) {
-  return sqlite3_exec(db_, "UPDATE applier SET let_go = let_go + 1", nullptr, nullptr, nullptr) ==
-             SQLITE_OK ||
-         Fail(error);
+  return InWritersTurn(error, [&] {
+    return sqlite3_exec(db_, "UPDATE applier SET let_go = let_go + 1", nullptr, nullptr, nullptr) ==
+               SQLITE_OK ||
+           Fail(error);
+  });
 }
 
 int64_t LearningJournal::LetGoAsked() {
@@ -412,10 +445,14 @@ bool LearningJournal::NoteReplacement(int64_t through, const FileIdentity& newFi
   BindIdentity(replace, 2, newFile);
   replace.Bind(6, ReadingCode(known.reading));
   replace.Bind(7, known.holdsMessages ? 1 : 0);
-  return replace.Run() || Fail(error);
+  return InWritersTurn(error, [&] { return replace.Run() || Fail(error); });
 }
 
 bool LearningJournal::CompleteReplacement(JournalError& error) {
+  return InWritersTurn(error, [&] { return CompleteInTurn(error); });
+}
+
+bool LearningJournal::CompleteInTurn(JournalError& error) {
   Transaction transaction(db_);
   if (!transaction.Begun()) return Fail(error);
   // The noted file becomes the known one, and the changes it holds leave the
@@ -446,8 +483,10 @@ bool LearningJournal::RecoverReplacement(const std::optional<FileIdentity>& curr
   if (!noted) return true;
   if (current && *current == *noted) return CompleteReplacement(error);
   // The noted file never reached the path: its changes are still to apply.
-  return sqlite3_exec(db_, "DELETE FROM replacement", nullptr, nullptr, nullptr) == SQLITE_OK ||
-         Fail(error);
+  return InWritersTurn(error, [&] {
+    return sqlite3_exec(db_, "DELETE FROM replacement", nullptr, nullptr, nullptr) == SQLITE_OK ||
+           Fail(error);
+  });
 }
 
 }  // namespace brenwick

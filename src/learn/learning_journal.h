@@ -121,10 +121,20 @@ class LearningJournal {
   bool RecoverReplacement(const std::optional<FileIdentity>& current, JournalError& error);
 
  private:
-  LearningJournal(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  LearningJournal(sqlite3* db, std::string dictionaryPath, std::string path)
+      : db_(db), dictionaryPath_(std::move(dictionaryPath)), path_(std::move(path)) {}
   bool Fail(JournalError& error) const;
+  bool RecordInTurn(const std::vector<LearnedMessage>& messages, LearnRequest request,
+                    std::vector<LearnOutcome>& outcomes, JournalError& error);
+  bool CompleteInTurn(JournalError& error);
+  // Runs write, one SQLite write of the journal, in the writers' turn (see
+  // journal_locks.h). False with error set when the turn cannot be had or
+  // write fails.
+  template <typename Write>
+  bool InWritersTurn(JournalError& error, Write write);
 
   sqlite3* db_;
+  std::string dictionaryPath_;
   std::string path_;
 };
 
