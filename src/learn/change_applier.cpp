@@ -1,6 +1,5 @@
 #include "learn/change_applier.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "dictionary/token_dictionary.h"
 #include "learn/dictionary_change.h"
 #include "learn/journal_locks.h"
+#include "learn/noting_file_system.h"
 #include "operations/dictionary_reading.h"
 #include "operations/dictionary_update.h"
 #include "operations/load_failure.h"
@@ -30,71 +30,6 @@ namespace {
 // Changes applied between two saves at most: a save serves every request
 // waiting, but the tokens of this many are all the memory a batch holds.
 constexpr size_t MaxChangesPerSave = 1000;
-
-// The applier's files: the system's, but a rename (the last step of every
-// dictionary save) first notes in the journal which changes the new file
-// holds and what the new file is, so that a crash on either side of the
-// rename leaves the journal able to tell whether the new file is in place.
-class NotingFileSystem final : public FileSystem {
- public:
-  NotingFileSystem(FileSystem& files, LearningJournal& journal)
-      : files_(files), journal_(journal) {}
-
-  // The next renames note the changes up to through; the dictionary tells
-  // what the file is.
-  void Arm(int64_t through, const TokenDictionary& dictionary) {
-    through_ = through;
-    dictionary_ = &dictionary;
-    renamed_.reset();
-    failure_.reason.clear();
-  }
-  void Disarm() { dictionary_ = nullptr; }
-  // The identity of the file the last armed rename put in place.
-  const std::optional<FileIdentity>& Renamed() const { return renamed_; }
-  const JournalError& Failure() const { return failure_; }
-
-  std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
-                                             SystemError& error) override {
-    return files_.OpenForReading(path, size, error);
-  }
-  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
-                                        bool& exists, SystemError& error) override {
-    return files_.CreateNew(path, model, exists, error);
-  }
-  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
-    if (dictionary_ == nullptr) return files_.RenameOver(from, to, error);
-    const std::optional<FileIdentity> file = IdentityOfFile(from.c_str());
-    if (!file) {
-      error = {errno, std::strerror(errno)};
-      return false;
-    }
-    const KnownDictionary known{dictionary_->reading, !IsUntrained(*dictionary_)};
-    if (!journal_.NoteReplacement(through_, *file, known, failure_)) {
-      error = {EIO, "the journal cannot note the replacement: " + failure_.reason};
-      return false;
-    }
-    if (!files_.RenameOver(from, to, error)) return false;
-    renamed_ = file;
-    return true;
-  }
-  bool Remove(const std::string& path) override { return files_.Remove(path); }
-  PathStatus Status(const char* path) override { return files_.Status(path); }
-  std::string ResolveDestination(const char* path) override {
-    return files_.ResolveDestination(path);
-  }
-  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
-                                                      DirectoryEntry& first) override {
-    return files_.OpenDirectory(folder, first);
-  }
-
- private:
-  FileSystem& files_;
-  LearningJournal& journal_;
-  int64_t through_ = 0;
-  const TokenDictionary* dictionary_ = nullptr;
-  std::optional<FileIdentity> renamed_;
-  JournalError failure_;
-};
 
 // What the applier's dictionary work needs around it, made per batch.
 struct BatchContext {
