@@ -93,9 +93,10 @@ std::optional<int> RefuseOtherReading(const LearnOptions& options, const FilterS
 }
 
 // Applies everything waiting, the caller's requests included, before
-// returning: the lock is waited for.
+// returning: the lock is waited for. A failure after the call recorded its
+// requests says that they wait in the journal, for the next applier.
 int ApplyNow(const LearnOptions& options, LearningJournal& journal,
-             const LearnEnvironment& environment) {
+             const LearnEnvironment& environment, bool recorded) {
   JournalError error;
   std::optional<ApplierLock> lock =
       ApplierLock::Take(options.dictionary, ApplierLock::Wait::No, error);
@@ -104,11 +105,11 @@ int ApplyNow(const LearnOptions& options, LearningJournal& journal,
     if (!journal.AskApplierToLetGo(error)) return CannotLearn(environment.errors, error);
     lock = ApplierLock::Take(options.dictionary, ApplierLock::Wait::Yes, error);
   }
-  if (!lock) return CannotLearn(environment.errors, error);
   ChangeApplier applier(options.dictionary, journal, environment.registry, environment.files,
                         environment.errors);
-  if (!applier.ApplyWaiting(error)) return CannotLearn(environment.errors, error);
-  return LearnDone;
+  if (lock && applier.ApplyWaiting(error)) return LearnDone;
+  if (recorded) error.reason += "; the requests recorded wait in the journal";
+  return CannotLearn(environment.errors, error);
 }
 
 }  // namespace
@@ -188,10 +189,11 @@ int RunLearn(int argc, const char* const* argv, const LearnEnvironment& environm
         }
       }
     }
-    if (options.sync) return ApplyNow(options, *journal, environment);
-    bool waiting = false;
-    if (!journal->AnyWaiting(waiting, error)) return CannotLearn(environment.errors, error);
-    if (!waiting) return LearnDone;
+    if (options.sync) return ApplyNow(options, *journal, environment, !messages.empty());
+    // The requests are durable: a journal that cannot tell whether anything
+    // waits gets an applier, which says what fails in the system log.
+    bool waiting = true;
+    if (journal->AnyWaiting(waiting, error) && !waiting) return LearnDone;
   }
   // The journal is closed here: the applier opens its own after the fork.
   StartBackgroundApplier(options.dictionary, environment.registry);
