@@ -54,12 +54,18 @@ std::optional<ApplierLock> ApplierLock::Take(const std::string& dictionaryPath, 
                                              JournalError& error) {
   const int descriptor = OpenJournalLockFile(dictionaryPath, error);
   if (descriptor < 0) return std::nullopt;
-  if (TakeJournalLock(descriptor, JournalLock::Applier, wait == Wait::Yes)) {
+  if (TakeJournalLock(descriptor, JournalLock::Applier,
+                      wait == Wait::Yes ? ApplierWaitSeconds : 0)) {
     return ApplierLock(descriptor);
   }
   const int failure = errno;
   close(descriptor);
-  if (failure != EAGAIN) error = {JournalLockPathOf(dictionaryPath), std::strerror(failure)};
+  if (failure == ETIMEDOUT) {
+    error = {JournalLockPathOf(dictionaryPath),
+             "an applier held it for " + std::to_string(ApplierWaitSeconds) + " s"};
+  } else if (failure != EAGAIN) {
+    error = {JournalLockPathOf(dictionaryPath), std::strerror(failure)};
+  }
   return std::nullopt;
 }
 

@@ -23,9 +23,15 @@ std::string JournalLockPathOf(const std::string& dictionaryPath);
 // its group whatever the umask. -1 with error set on failure.
 int OpenJournalLockFile(const std::string& dictionaryPath, JournalError& error);
 
-// Takes the lock on the open lock file; waiting for it when wait is set.
-// False when it is held elsewhere (errno EAGAIN, without wait) or cannot be
-// taken (errno says why).
-bool TakeJournalLock(int descriptor, JournalLock lock, bool wait);
+// How long a journal write waits for its turn (Dovecot kills a learner after
+// 10 s), and --sync for the applier's lock (an applier's batch takes a
+// fraction of a second; a minute is a stuck one).
+inline constexpr unsigned WritersTurnWaitSeconds = 8;
+inline constexpr unsigned ApplierWaitSeconds = 60;
+
+// Takes the lock on the open lock file, waiting up to waitSeconds for it (0:
+// not at all). False when it is held elsewhere (errno EAGAIN without a wait,
+// ETIMEDOUT after it) or cannot be taken (errno says why).
+bool TakeJournalLock(int descriptor, JournalLock lock, unsigned waitSeconds);
 
 }  // namespace brenwick

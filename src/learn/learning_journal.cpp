@@ -219,11 +219,20 @@ bool LearningJournal::InWritersTurn(JournalError& error, Write write) {
     int descriptor;
     ~Closer() { close(descriptor); }
   } closer{descriptor};
-  if (!TakeJournalLock(descriptor, JournalLock::WritersTurn, true)) {
-    error = {JournalLockPathOf(dictionaryPath_), std::strerror(errno)};
+  if (!TakeJournalLock(descriptor, JournalLock::WritersTurn, WritersTurnWaitSeconds)) {
+    error = {JournalLockPathOf(dictionaryPath_),
+             errno == ETIMEDOUT ? "another writer of the journal held it for " +
+                                      std::to_string(WritersTurnWaitSeconds) + " s"
+                                : std::strerror(errno)};
     return false;
   }
   return write();
+}
+
+bool LearningJournal::ReadVersion(int64_t& version, JournalError& error) {
+  Statement statement(db_, "PRAGMA user_version");
+  if (statement.Step() == SQLITE_ROW) version = statement.Integer(0);
+  return statement.Ok() || Fail(error);
 }
 
 bool LearningJournal::Fail(JournalError& error) const {
@@ -256,29 +265,29 @@ std::optional<LearningJournal> LearningJournal::Open(const std::string& dictiona
     return std::nullopt;
   }
   sqlite3_busy_handler(db, PollWhileBusy, nullptr);
-  // WAL: learners commit while an applier reads the queue. FULL: a commit
-  // is on the disk when it returns, so a request the learner answered for
-  // survives a crash of the machine too.
-  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  // FULL: a commit is on the disk when it returns, so a request the learner
+  // answered for survives a crash of the machine too.
+  if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
     journal.Fail(error);
     return std::nullopt;
   }
   int64_t version = -1;
-  {
-    Statement statement(db, "PRAGMA user_version");
-    if (statement.Step() == SQLITE_ROW) version = statement.Integer(0);
-    if (!statement.Ok()) {
-      journal.Fail(error);
-      return std::nullopt;
-    }
-  }
+  if (!journal.ReadVersion(version, error)) return std::nullopt;
   if (version == SchemaVersion) return journal;
-  if (version != 0) {
-    error = {path, "a journal of another version (" + std::to_string(version) + ")"};
-    return std::nullopt;
-  }
+  // A new journal is made in the writers' turn, so that of many learners
+  // starting at once on it one makes it and the others find it made.
   const bool made = journal.InWritersTurn(error, [&] {
+    if (!journal.ReadVersion(version, error)) return false;
+    if (version == SchemaVersion) return true;
+    if (version != 0) {
+      error = {path, "a journal of another version (" + std::to_string(version) + ")"};
+      return false;
+    }
+    // WAL (kept by the file from now on): learners commit while an applier
+    // reads the queue.
+    if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return journal.Fail(error);
+    }
     Transaction transaction(db);
     return (transaction.Begun() &&
             sqlite3_exec(db, Schema, nullptr, nullptr, nullptr) == SQLITE_OK &&

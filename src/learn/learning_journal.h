@@ -124,6 +124,7 @@ class LearningJournal {
   LearningJournal(sqlite3* db, std::string dictionaryPath, std::string path)
       : db_(db), dictionaryPath_(std::move(dictionaryPath)), path_(std::move(path)) {}
   bool Fail(JournalError& error) const;
+  bool ReadVersion(int64_t& version, JournalError& error);
   bool RecordInTurn(const std::vector<LearnedMessage>& messages, LearnRequest request,
                     std::vector<LearnOutcome>& outcomes, JournalError& error);
   bool CompleteInTurn(JournalError& error);

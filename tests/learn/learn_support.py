@@ -275,6 +275,27 @@ def learners_of(folder):
     return pids
 
 
+def learner_states():
+    """What every brenwick-learn process on the machine is doing, for the
+    report of a call that did not end: pid, parent, state, where it waits."""
+    lines = []
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if not os.path.basename(os.readlink(entry / "exe")).startswith("brenwick-learn"):
+                continue
+            status = (entry / "stat").read_text().split()
+            wchan = (entry / "wchan").read_text()
+            syscall = (entry / "syscall").read_text().split()[0]
+            command = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue
+        lines.append(f"  pid {entry.name} parent {status[3]} state {status[2]} waits in {wchan} "
+                     f"(system call {syscall}): {command[:160]}")
+    return "\n".join(lines) or "  no brenwick-learn process"
+
+
 def wait_for_no_learners(folder, timeout=15):
     """Waits for the background appliers of folder's dictionaries to end, so
     that none finds its files gone; False when one still runs."""
