@@ -1,6 +1,8 @@
 # Packages: a Debian package (cpack -G DEB) on Linux and a zip for Windows
 # servers (cpack in the windows build). Only the programs, their manuals and
 # the package's own documents are installed: no tests, no static libraries.
+# `cmake --install --prefix /usr` installs the Debian package's files less the
+# two only a Debian package has (its changelog and lintian's overrides).
 #
 # Included before the subdirectories: they read BRENWICK_INSTALL_BINDIR in
 # their install() rules.
@@ -44,7 +46,8 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR "DEB")
   set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  # Raised with each entry of docs/debian/changelog for the same version.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 2)
   set(CPACK_DEBIAN_PACKAGE_SECTION "mail")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
   # The extended description; CPack puts the summary above it as the synopsis.
@@ -109,17 +112,30 @@ the Junk folder, and brings them into the dictionary in the background.")
                 "${stagedDocs}/brenwick-learn.1.gz"
           DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
   # brenwick-milter's manual, its systemd unit (running as the user the
-  # postinst script makes) and the options the unit reads.
+  # postinst script makes) and the options the unit reads. The unit names the
+  # folders of the install, which are known only when it runs.
   install(FILES "${stagedDocs}/brenwick-milter.8.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man8")
-  install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/milter/brenwick-milter.service"
-          DESTINATION "lib/systemd/system")
-  install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/milter/default"
-          DESTINATION "/etc/default" RENAME brenwick-milter)
-  install(FILES "${stagedDocs}/changelog.Debian.gz" "${PROJECT_SOURCE_DIR}/docs/debian/copyright"
-          DESTINATION "${docDir}")
-  # lintian's verdicts that do not apply to this package, with the reasons.
+  install(CODE "
+    set(BRENWICK_MILTER_SOURCE_DIR [[${PROJECT_SOURCE_DIR}/docs/debian/milter]])
+    set(BRENWICK_MILTER_STAGING_DIR [[${stagedDocs}/milter]])
+    set(BRENWICK_CONFIGURED_SBINDIR [[${CMAKE_INSTALL_SBINDIR}]])
+    set(BRENWICK_CONFIGURED_SYSCONFDIR [[${CMAKE_INSTALL_SYSCONFDIR}]])
+    set(BRENWICK_CONFIGURED_LIBDIR [[${CMAKE_INSTALL_LIBDIR}]])
+    include([[${CMAKE_CURRENT_LIST_DIR}/InstallMilterService.cmake]])")
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/copyright" DESTINATION "${docDir}")
+
+  # What only a Debian package has: its changelog, and lintian's verdicts that
+  # do not apply to it, with the reasons. A plain `cmake --install` leaves the
+  # component out; cpack installs everything else, then it.
+  set(debianOnly debian-package)
+  install(FILES "${stagedDocs}/changelog.Debian.gz" DESTINATION "${docDir}"
+          COMPONENT ${debianOnly} EXCLUDE_FROM_ALL)
   install(FILES "${PROJECT_SOURCE_DIR}/docs/debian/lintian-overrides"
-          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME brenwick)
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME brenwick
+          COMPONENT ${debianOnly} EXCLUDE_FROM_ALL)
+  # Build folder, project, component (ALL: every one not excluded), subfolder.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
+                                   "${PROJECT_BINARY_DIR};${PROJECT_NAME};${debianOnly};/")
 endif()
 
 include(CPack)
