@@ -1,10 +1,13 @@
 #include "operations/folder_walk.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "platform/path.h"
+#include "platform/path_status.h"
 
 namespace brenwick {
 namespace {
@@ -31,6 +34,12 @@ std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(FileSystem& files, const ch
     return nullptr;
   }
   return files.OpenDirectory(folder, first);
+}
+
+std::string ListingFailureReason(FileSystem& files, const char* folder) {
+  if (!FolderFitsPattern(folder)) return "path too long";
+  if (files.Status(folder) == PathStatus::Missing) return std::strerror(ENOENT);
+  return "not a folder, or not one it may read";
 }
 
 bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out) {

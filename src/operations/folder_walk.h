@@ -27,6 +27,15 @@ bool FolderFitsPattern(const char* folder);
 std::unique_ptr<DirectoryEnumeration> OpenFolderWalk(FileSystem& files, const char* folder,
                                                      DirectoryEntry& first, OutputSink& out);
 
+// Why folder cannot be listed, once OpenFolderWalk could not enumerate it:
+// "path too long" for a folder whose search pattern does not fit, the C
+// runtime's text for "no such file" when nothing stands at the path, and
+// otherwise "not a folder, or not one it may read". The listing calls' own
+// failure codes are the platform's (errno values here, Windows codes there,
+// and a stand-in file system may give none), so the reason is found by
+// asking what stands at the path, and reads the same on every platform.
+std::string ListingFailureReason(FileSystem& files, const char* folder);
+
 // Builds the path of an entry of folder into path (a path buffer). A path that
 // does not fit is reported with a line of its own, and the entry is skipped.
 bool EntryPath(char* path, const char* folder, const DirectoryEntry& entry, OutputSink& out);

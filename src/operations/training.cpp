@@ -86,6 +86,19 @@ bool TrainNextMessage(TokenDictionary& dictionary, MessageReadAhead& reads,
   return true;
 }
 
+// Refuses a run whose plan could not list a folder, after what the listing
+// said, in place of its walk. Nothing is saved or released (a release in
+// training mode saves): a creation would put an empty dictionary at
+// dictionaryPath, which a filter loads and then passes every message with,
+// and a merge would rewrite the file for nothing. A mistyped folder name
+// leaves the disk as it was, whether or not a file is there.
+void RefuseUnlisted(const WalkPlan& plan, const char* command, const char* dictionaryPath,
+                    OutputSink& out) {
+  out.PrintText(plan.listingOutput);
+  out.Print("%s abandoned: cannot list the folder %s (%s); %s is left unchanged.\n", command,
+            plan.unlistedFolder.c_str(), plan.unlistedReason.c_str(), dictionaryPath);
+}
+
 }  // namespace
 
 void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message,
@@ -106,7 +119,14 @@ WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
   StringSink said;
   PlannedSide spam{spamFolder, SpamClass};
   PlannedSide ham{hamFolder, HamClass};
-  plan.listed = ListSide(spam, context.files, said) && ListSide(ham, context.files, said);
+  plan.listed = true;
+  for (PlannedSide* side : {&spam, &ham}) {
+    if (ListSide(*side, context.files, said)) continue;
+    plan.listed = false;
+    plan.unlistedFolder = side->folder;
+    plan.unlistedReason = ListingFailureReason(context.files, side->folder);
+    break;
+  }
   plan.listingOutput = said.Take();
   if (!plan.listed) return plan;
   // Every message entry is a step, and most are reads; the passes' ends
@@ -128,11 +148,10 @@ WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
 int TrainFromFolders(TokenDictionary& dictionary, WalkPlan& plan, const OperationContext& context) {
   OutputSink& out = context.out;
   dictionary.cleanseCount = 0;
+  // A plan that could not list its folders has nothing to walk; its
+  // callers refuse it first (RefuseUnlisted).
+  if (!plan.listed) return 1;
   out.PrintText(plan.listingOutput);
-  if (!plan.listed) {
-    out.PrintText("\n");
-    return 1;
-  }
   int32_t spamAdded = 0;
   int32_t hamAdded = 0;
   for (const PlannedStep& step : plan.steps) {
@@ -167,6 +186,10 @@ int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const 
 
   const int64_t start = context.clock.Milliseconds();
   WalkPlan plan = PlanTraining(spamFolder, hamFolder, context);
+  if (!plan.listed) {
+    RefuseUnlisted(plan, "Creation", dictionaryPath, out);
+    return 1;
+  }
   TrainFromFolders(dictionary, plan, context);
   const int64_t end = context.clock.Milliseconds();
 
@@ -193,6 +216,10 @@ int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const c
   if (ReadingDiffers(dictionary, reading)) {
     context.out.Print("Merge abandoned: %s; it is left unchanged.\n",
                       ReadingMismatch(dictionaryPath, dictionary.reading, reading).c_str());
+    return 1;
+  }
+  if (!plan.listed) {
+    RefuseUnlisted(plan, "Merge", dictionaryPath, context.out);
     return 1;
   }
   dictionary.reading = reading;

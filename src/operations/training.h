@@ -21,21 +21,27 @@ void AddTrainedMessage(TokenDictionary& dictionary, const ParsedMessage& message
                        const DictionaryContext& context);
 
 // Lists both folders and decides the proportional walk over them; the
-// messages start being read (ahead, when the context says so).
+// messages start being read (ahead, when the context says so). When a folder
+// cannot be listed, the plan is not listed and names it and why.
 WalkPlan PlanTraining(const char* spamFolder, const char* hamFolder,
                       const OperationContext& context);
 
 // Walks the plan, training each message and printing one progress line per
-// pass. Returns 1.
+// pass. A plan that is not listed trains nothing and prints nothing: the
+// caller refuses it. Returns 1.
 int TrainFromFolders(TokenDictionary& dictionary, WalkPlan& plan, const OperationContext& context);
 
 // Builds a new dictionary at dictionaryPath from the two folders, purges,
-// saves and releases it, and prints the summary. Returns 1.
+// saves and releases it, and prints the summary. When a folder cannot be
+// listed, one line says which and why, and nothing is written, whether or not
+// a file is there. Returns 1.
 int CreateDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
                      const char* dictionaryPath, const OperationContext& context);
 
 // Trains the two folders into the dictionary at dictionaryPath and saves it.
-// Returns 1.
+// The file is left unchanged, with one line saying why, when it cannot be
+// loaded whole, holds tokens of another reading, or a folder cannot be
+// listed. Returns 1.
 int MergeDictionary(TokenDictionary& dictionary, const char* spamFolder, const char* hamFolder,
                     const char* dictionaryPath, const OperationContext& context);
 

@@ -35,6 +35,10 @@ struct WalkPlan {
   // Whether every folder could be listed; a walk that could not lists
   // nothing and reads nothing.
   bool listed = false;
+  // In a training plan that could not: the first folder that could not be
+  // listed, and why (ListingFailureReason).
+  std::string unlistedFolder;
+  std::string unlistedReason;
   std::vector<PlannedStep> steps;
   // The Message steps' files, read in order; started once the plan is made.
   std::unique_ptr<MessageReadAhead> reads;
