@@ -43,6 +43,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -113,8 +114,12 @@ Message SplitMessage(std::string path, std::string raw) {
     if ((line.starts_with(" ") || line.starts_with("\t")) && !message.headers.empty()) {
       message.headers.back().second += "\n" + line;
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-      std::string value = line.substr(colon + 1);
-      if (!value.starts_with(" ")) value.insert(0, " ");
+      // The value begins with a space (one is added when it has none). Built
+      // by appending: GCC 12 at -O3 takes an insert at the front for an
+      // overlapping copy (-Wrestrict, GCC bug 105329).
+      const std::string_view rest = std::string_view(line).substr(colon + 1);
+      std::string value = rest.starts_with(' ') ? "" : " ";
+      value += rest;
       message.headers.emplace_back(line.substr(0, colon), value);
     }
   }
@@ -284,7 +289,9 @@ class Connection {
     }
     if (!Flush()) return false;
     const auto start = Clock::now();
-    wire::AppendMacro(pending_, 'E', "i", "Q" + std::to_string(number));
+    std::string queueId = "Q";  // appended, not inserted: see SplitMessage
+    queueId += std::to_string(number);
+    wire::AppendMacro(pending_, 'E', "i", queueId);
     wire::AppendEndOfMessage(pending_);
     if (!Flush()) return false;
     bool headerAdded = false;

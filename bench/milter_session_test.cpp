@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "milter_wire.h"
 #include "operations/message_score.h"
 #include "platform/output_sink.h"
+#include "test_support/figure_mask.h"
 
 namespace brenwick {
 namespace {
@@ -80,7 +80,7 @@ Driven Drive(MilterSession& session, const std::string& stream) {
 
 // The log with the milliseconds masked: a preempted test may take one.
 std::string Masked(const std::string& log) {
-  return std::regex_replace(log, std::regex("time=[0-9]+ms"), "time=Nms");
+  return testing_support::MaskFigures(log, "time=", "ms");
 }
 
 std::string Negotiation(uint32_t actions = PostfixActions, uint32_t steps = PostfixSteps,

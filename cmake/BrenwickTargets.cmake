@@ -1,10 +1,19 @@
 # Helpers shared by every subsystem folder.
 
-# Warnings and platform definitions for every target of ours.
+# Off by default: a packager's newer compiler may warn where ours does not, and
+# that must not fail their build. The presets that scripts/test builds turn it
+# on, so that a warning fails our own builds.
+option(BRENWICK_WERROR "Make compiler warnings in this tree's own targets errors" OFF)
+
+# Warnings and platform definitions for every target of ours. Third-party code
+# built here (GoogleTest's sources) is not held to them.
 function(brenwick_target_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wformat=2 -Wno-format-nonliteral)
+    if(BRENWICK_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
   if(WIN32)
     # C99 printf on Windows, so every "%f" prints the digits it prints on Linux.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "text/text_helpers.h"
+
 namespace brenwick {
 namespace {
 
@@ -10,33 +12,23 @@ constexpr char InvalidKeyName[] = "ERROR: Invalid key name.\nType \"brenwick-reg
 constexpr char OtherRoot[] =
     "ERROR: Only keys under HKEY_LOCAL_MACHINE (HKLM) are kept in this registry.\n";
 
-char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsHelp(std::string_view arg) { return arg == "/?" || arg == "-?"; }
 
 // The switch letters of arg ("v" for "/v" or "-V"), or empty when arg is no switch.
 std::string SwitchName(std::string_view arg) {
   if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return {};
   std::string name;
-  for (const char c : arg.substr(1)) name += static_cast<char>(Fold(c));
+  for (const char c : arg.substr(1)) name += static_cast<char>(FoldCase(c));
   return name;
 }
 
 std::string ParseKey(std::string_view key, RegCommand& command) {
   const size_t separator = key.find('\\');
   const std::string_view root = key.substr(0, separator);
-  if (!EqualNoCase(root, "HKLM") && !EqualNoCase(root, "HKEY_LOCAL_MACHINE")) {
+  if (!EqualsNoCase(root, "HKLM") && !EqualsNoCase(root, "HKEY_LOCAL_MACHINE")) {
     for (const char* other : {"HKCU", "HKEY_CURRENT_USER", "HKCR", "HKEY_CLASSES_ROOT", "HKU",
                               "HKEY_USERS", "HKCC", "HKEY_CURRENT_CONFIG"}) {
-      if (EqualNoCase(root, other)) return OtherRoot;
+      if (EqualsNoCase(root, other)) return OtherRoot;
     }
     return InvalidKeyName;
   }
@@ -44,7 +36,10 @@ std::string ParseKey(std::string_view key, RegCommand& command) {
   if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   command.keyPath = path;
   command.keyName = "HKEY_LOCAL_MACHINE";
-  if (!path.empty()) command.keyName += "\\" + std::string(path);
+  if (!path.empty()) {
+    command.keyName += '\\';
+    command.keyName += path;
+  }
   return {};
 }
 
@@ -54,11 +49,11 @@ std::string ParseRegCommandLine(const std::vector<std::string>& args, RegCommand
   command = RegCommand();
   if (args.empty()) return InvalidSyntax;
   if (IsHelp(args[0])) return args.size() == 1 ? std::string() : InvalidSyntax;
-  if (EqualNoCase(args[0], "QUERY")) {
+  if (EqualsNoCase(args[0], "QUERY")) {
     command.operation = RegOperation::Query;
-  } else if (EqualNoCase(args[0], "ADD")) {
+  } else if (EqualsNoCase(args[0], "ADD")) {
     command.operation = RegOperation::Add;
-  } else if (EqualNoCase(args[0], "DELETE")) {
+  } else if (EqualsNoCase(args[0], "DELETE")) {
     command.operation = RegOperation::Delete;
   } else {
     return InvalidSyntax;

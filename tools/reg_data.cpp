@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "text/text_helpers.h"
+
 namespace brenwick {
 namespace {
 
@@ -26,22 +28,6 @@ constexpr TypeName TypeNames[] = {
 
 constexpr std::string_view MultiStringSeparator = "\\0";
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // A decimal or 0x-hexadecimal number no larger than limit.
 bool ParseNumber(std::string_view text, uint64_t limit, uint64_t& value) {
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -50,7 +36,7 @@ bool ParseNumber(std::string_view text, uint64_t limit, uint64_t& value) {
   const uint64_t base = hex ? 16 : 10;
   value = 0;
   for (const char c : text) {
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0 || static_cast<uint64_t>(digit) >= base) return false;
     if (value > (limit - static_cast<uint64_t>(digit)) / base) return false;
     value = value * base + static_cast<uint64_t>(digit);
@@ -95,7 +81,7 @@ std::string RegistryTypeName(RegistryType type) {
 
 std::optional<RegistryType> ParseRegistryTypeName(std::string_view name) {
   for (const TypeName& entry : TypeNames) {
-    if (EqualNoCase(name, entry.name)) return entry.type;
+    if (EqualsNoCase(name, entry.name)) return entry.type;
   }
   return std::nullopt;
 }
@@ -142,8 +128,8 @@ bool ParseValueData(RegistryType type, std::optional<std::string_view> text,
       // Pairs of hexadecimal digits, one pair per byte.
       bool wellFormed = given.size() % 2 == 0;
       for (size_t i = 0; wellFormed && i < given.size(); i += 2) {
-        const int high = HexDigit(given[i]);
-        const int low = HexDigit(given[i + 1]);
+        const int high = HexDigitValue(given[i]);
+        const int low = HexDigitValue(given[i + 1]);
         wellFormed = high >= 0 && low >= 0;
         if (wellFormed) data.push_back(static_cast<std::byte>(high << 4 | low));
       }

@@ -21,6 +21,7 @@
 #include "platform/output_sink.h"
 #include "settings/filter_settings.h"
 #include "test_support/faulty_file_system.h"
+#include "test_support/figure_mask.h"
 #include "test_support/memory_registry.h"
 #include "test_support/scratch_folder.h"
 

@@ -152,6 +152,14 @@ sfsistat EndOfMessage(SMFICTX* context) {
   const std::string queueId = QueueId(context);
   OutputSink& log = service->Log();
   session->bytes.EndHeaders();  // a message the agent sent no end of headers for
+  // The model in use now serves this message to its end, reload or not.
+  const std::shared_ptr<const ScoringModel> model = service->ModelForMessage();
+  if (model == nullptr) {
+    // No dictionary yet: the message passes as it came, without our fields
+    // and with the sender's; the service's notices say so.
+    session->EndMessage();
+    return SMFIS_ACCEPT;
+  }
   if (session->scratch == nullptr) {
     session->scratch.reset(new (std::nothrow) ParsedMessage);
     if (session->scratch == nullptr) {
@@ -160,8 +168,6 @@ sfsistat EndOfMessage(SMFICTX* context) {
       return SMFIS_TEMPFAIL;
     }
   }
-  // The model in use now serves this message to its end, reload or not.
-  const std::shared_ptr<const ScoringModel> model = service->Current();
   std::string failure;
   const std::optional<MessageScore> scored =
       ScoreHeldMessage(*model, session->bytes, *session->scratch, failure);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -80,7 +81,7 @@ int RunMilter(int argc, char** argv) {
   MachineRegistry registry;
   SystemFileSystem files;
   MilterService service(options.dictionary, options.rejectAt, registry, files, log);
-  const std::string loadFailure = service.Load();
+  const std::string loadFailure = service.Start();
   if (!loadFailure.empty()) {
     log.Print("cannot load the dictionary %s: %s\n", options.dictionary.c_str(),
               loadFailure.c_str());
@@ -117,8 +118,13 @@ int RunMilter(int argc, char** argv) {
     CloseListeningSocket(socket);
     return MilterFailed;
   }
-  log.Print("serving %s on %s\n", DescribeModel(options.dictionary, *service.Current()).c_str(),
-            options.socket.c_str());
+  if (const std::shared_ptr<const ScoringModel> model = service.Current()) {
+    log.Print("serving %s on %s\n", DescribeModel(options.dictionary, *model).c_str(),
+              options.socket.c_str());
+  } else {
+    log.Print("serving on %s, passing mail unscored until the dictionary is loaded: %s\n",
+              options.socket.c_str(), service.UnscoredReason().c_str());
+  }
 
   std::atomic<bool> stop{false};
   std::thread requests(ServeRequestsUntilStopped, std::ref(service), std::cref(stop));

@@ -1,5 +1,6 @@
 #include "filter/milter_service.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <memory>
@@ -50,12 +51,19 @@ std::string DescribeModel(const std::string& path, const ScoringModel& model) {
 }
 
 MilterService::MilterService(std::string dictionaryPath, std::optional<double> rejectAt,
-                             Registry& registry, FileSystem& files, OutputSink& log)
+                             Registry& registry, FileSystem& files, OutputSink& log, Clock& clock)
     : dictionaryPath_(std::move(dictionaryPath)),
       rejectAt_(rejectAt),
       registry_(registry),
       files_(files),
-      log_(log) {}
+      log_(log),
+      clock_(clock) {}
+
+// processClock_ is made before clock_ is bound to it (the order of the
+// members), and only read after.
+MilterService::MilterService(std::string dictionaryPath, std::optional<double> rejectAt,
+                             Registry& registry, FileSystem& files, OutputSink& log)
+    : MilterService(std::move(dictionaryPath), rejectAt, registry, files, log, processClock_) {}
 
 namespace {
 
@@ -67,7 +75,31 @@ std::optional<FileIdentity> IdentityAt(const std::string& path) {
   return IdentityOfFile(path.c_str(), ignored);
 }
 
+// UnscoredReason of a path where no file can be seen.
+std::string UnseenReason(const std::string& path, const SystemError& error) {
+  return FormatText("the dictionary %s %s (%s)", path.c_str(),
+                    error.code == ENOENT ? "is missing" : "cannot be seen", error.text.c_str());
+}
+
 }  // namespace
+
+std::string MilterService::Start() {
+  const std::string failure = Load();
+  if (failure.empty()) return {};
+  // Asked after the load, so that a file removed while it was read is
+  // waited for too.
+  SystemError error;
+  if (IdentityOfFile(dictionaryPath_.c_str(), error) || error.code != ENOENT) return failure;
+  unscoredReason_ = UnseenReason(dictionaryPath_, error);
+  lastNotice_ = clock_.Milliseconds();
+  return {};
+}
+
+std::shared_ptr<const ScoringModel> MilterService::ModelForMessage() {
+  std::shared_ptr<const ScoringModel> model = Current();
+  if (model == nullptr) unscoredMessages_.fetch_add(1, std::memory_order_relaxed);
+  return model;
+}
 
 std::string MilterService::Load() {
   const std::optional<FileIdentity> before = IdentityAt(dictionaryPath_);
@@ -130,17 +162,32 @@ bool MilterService::TakeRequest(const char* flag, std::string& lastFailure) {
 }
 
 void MilterService::Reload() {
+  const bool waiting = Current() == nullptr;
   const auto start = std::chrono::steady_clock::now();
   const std::string failure = Load();
   if (!failure.empty()) {
-    log_.Print("reload failed: %s: %s; the dictionary loaded before stays in use\n",
-               dictionaryPath_.c_str(), failure.c_str());
+    if (!waiting) {
+      log_.Print("reload failed: %s: %s; the dictionary loaded before stays in use\n",
+                 dictionaryPath_.c_str(), failure.c_str());
+      return;
+    }
+    // The notices repeat the reason every minute: a line of its own only
+    // when it is new.
+    std::string reason = FormatText("the dictionary %s cannot be loaded (%s)",
+                                    dictionaryPath_.c_str(), failure.c_str());
+    if (reason != unscoredReason_) {
+      log_.Print("cannot load the dictionary %s: %s; mail still passes unscored\n",
+                 dictionaryPath_.c_str(), failure.c_str());
+      unscoredReason_ = std::move(reason);
+    }
     return;
   }
+  unscoredReason_.clear();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  log_.Print("reloaded %s in %lld ms\n", DescribeModel(dictionaryPath_, *Current()).c_str(),
-             static_cast<long long>(took.count()));
+  log_.Print(
+      waiting ? "loaded %s in %lld ms; mail is scored from now on\n" : "reloaded %s in %lld ms\n",
+      DescribeModel(dictionaryPath_, *Current()).c_str(), static_cast<long long>(took.count()));
 }
 
 void MilterService::ServeRequests(bool signalled) {
@@ -153,20 +200,34 @@ void MilterService::ServeRequests(bool signalled) {
 }
 
 void MilterService::ReloadIfReplaced() {
+  const bool waiting = Current() == nullptr;
+  const int64_t now = waiting ? clock_.Milliseconds() : 0;
+  const bool noticeDue = waiting && now - lastNotice_ >= UnscoredNoticeMilliseconds;
   SystemError error;
   const std::optional<FileIdentity> file = IdentityOfFile(dictionaryPath_.c_str(), error);
   if (!file) {
-    if (error.text != unseenFile_) {
+    if (waiting) {
+      // Said by the notices, with the count of the mail it lets through.
+      unscoredReason_ = UnseenReason(dictionaryPath_, error);
+    } else if (error.text != unseenFile_) {
       log_.Print(
           "cannot see the dictionary file %s: %s; the dictionary loaded before stays in use\n",
           dictionaryPath_.c_str(), error.text.c_str());
       unseenFile_ = error.text;
     }
-    return;
+  } else {
+    unseenFile_.clear();
+    if (file != loadedFile_ && (file != refusedFile_ || noticeDue)) Reload();
   }
-  unseenFile_.clear();
-  if (file == loadedFile_ || file == refusedFile_) return;
-  Reload();
+  if (noticeDue) NoticeUnscored(now);
+}
+
+void MilterService::NoticeUnscored(int64_t now) {
+  if (Current() != nullptr) return;
+  lastNotice_ = now;
+  const long long passed = unscoredMessages_.exchange(0, std::memory_order_relaxed);
+  log_.Print("mail passes unscored: %s; %lld message%s in the last minute\n",
+             unscoredReason_.c_str(), passed, passed == 1 ? "" : "s");
 }
 
 std::optional<MessageScore> ScoreHeldMessage(const ScoringModel& model, const MessageBytes& bytes,

@@ -6,6 +6,7 @@
 // else of the milter is process-wide.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "operations/message_score.h"
+#include "platform/clock.h"
 #include "platform/file_identity.h"
 #include "settings/filter_settings.h"
 
@@ -45,21 +47,37 @@ Verdict VerdictOf(double percentage, double threshold, std::optional<double> rej
 std::string MessageLogLine(std::string_view queueId, std::string_view percentageText,
                            Verdict verdict, int64_t milliseconds);
 
-// The flags under the filter's key that ask the running filter for work.
-inline constexpr char ReloadRequestValue[] = "Bayesian-Reload";
-inline constexpr char SaveRequestValue[] = "Bayesian-Save";
-
 // How often the running milter looks whether its dictionary file was
 // replaced.
 inline constexpr int DictionaryPollSeconds = 2;
 
+// How often a milter without a dictionary says that mail passes unscored
+// (its log line counts the messages "in the last minute").
+inline constexpr int64_t UnscoredNoticeMilliseconds = 60 * 1000;
+
+// Serves from no model at all while its dictionary file is missing at
+// start-up ("waiting"): mail then passes unscored, the log says so once every
+// UnscoredNoticeMilliseconds, and the first file that loads ends the wait for
+// good (a file that vanishes later leaves the model in use, as any failed
+// reload does).
 class MilterService {
  public:
   // registry gives the settings and the requests, files the dictionary;
   // log takes one line per event, each in one PrintText call, from any
-  // thread (it must be safe for that). All three must outlive the service.
+  // thread (it must be safe for that); clock times the notices of a service
+  // that waits. All four must outlive the service.
+  MilterService(std::string dictionaryPath, std::optional<double> rejectAt, Registry& registry,
+                FileSystem& files, OutputSink& log, Clock& clock);
+  // The same on the process clock.
   MilterService(std::string dictionaryPath, std::optional<double> rejectAt, Registry& registry,
                 FileSystem& files, OutputSink& log);
+
+  // The first load, at start-up: Load, except that a path where nothing
+  // stands (ENOENT: no file, a dangling link, a folder of the path missing)
+  // is no failure but a wait for the file (see UnscoredReason). A file that
+  // is there and cannot be loaded is a failure, its reason returned, for the
+  // administrator to see at once.
+  std::string Start();
 
   // Loads the dictionary and the settings. Returns an empty text when
   // loaded, else the reason, in one line; the model in use is left as it was.
@@ -74,6 +92,16 @@ class MilterService {
     const std::lock_guard<std::mutex> lock(modelMutex_);
     return model_;
   }
+
+  // The model a message at its end is scored with, as Current(); none while
+  // the service waits, and the message then passes unscored, counted for
+  // the next notice. From any thread.
+  std::shared_ptr<const ScoringModel> ModelForMessage();
+
+  // Why mail passes unscored, for the log ("the dictionary PATH is missing
+  // (REASON)", "... cannot be seen (REASON)", "... cannot be loaded
+  // (REASON)"); empty once a model is in use.
+  const std::string& UnscoredReason() const { return unscoredReason_; }
 
   // Takes the requests left in the registry, each flag set back to 0 first:
   // a reload (also when signalled, SIGUSR1) loads a new model beside the one
@@ -92,6 +120,15 @@ class MilterService {
   // where no file can be seen reloads nothing and is logged once, until a
   // file is seen there again. Called from the thread that calls
   // ServeRequests, every DictionaryPollSeconds.
+  //
+  // While the service waits, the look is what ends the wait: the file's
+  // appearance is a file that is not the one loaded. A path where no file
+  // can be seen and a failed load only change UnscoredReason (a failed load
+  // is logged when its reason is new), and once every
+  // UnscoredNoticeMilliseconds the look logs that mail passes unscored, why,
+  // and how many messages passed since the last such line. A file refused
+  // before is then loaded again: a chmod or chown that mends it changes no
+  // identity.
   void ReloadIfReplaced();
 
   const std::string& DictionaryPath() const { return dictionaryPath_; }
@@ -105,12 +142,18 @@ class MilterService {
   std::string LoadModel();
   // Load, logging its outcome.
   void Reload();
+  // Logs the notice of a waiting service, due at now (nothing once a model
+  // is in use).
+  void NoticeUnscored(int64_t now);
 
   const std::string dictionaryPath_;
   const std::optional<double> rejectAt_;
   Registry& registry_;
   FileSystem& files_;
   OutputSink& log_;
+  // The clock of the constructor without one, which clock_ then names.
+  SystemClock processClock_;
+  Clock& clock_;
   // Guarded by modelMutex_, held only to copy or replace the pointer (a
   // mutex rather than std::atomic<std::shared_ptr>, whose lock bit
   // ThreadSanitizer cannot see through).
@@ -128,6 +171,12 @@ class MilterService {
   // What the last look logged of a path where no file could be seen; empty
   // once a file is seen there.
   std::string unseenFile_;
+  // While the service waits (written by Start, Load's callers and the looks,
+  // one thread at a time): why, when it last said so, and how many messages
+  // passed unscored since (counted from any thread).
+  std::string unscoredReason_;
+  int64_t lastNotice_ = 0;
+  std::atomic<int64_t> unscoredMessages_{0};
 };
 
 // A model's description for the log: "PATH: N tokens, calculation mode M,

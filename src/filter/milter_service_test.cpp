@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 
@@ -13,12 +12,19 @@
 #include "platform/file_system.h"
 #include "platform/output_sink.h"
 #include "settings/registry_access.h"
+#include "test_support/faulty_file_system.h"
+#include "test_support/figure_mask.h"
+#include "test_support/manual_clock.h"
 #include "test_support/memory_registry.h"
 #include "test_support/scratch_folder.h"
 
 namespace brenwick {
 namespace {
 
+using testing_support::FaultError;
+using testing_support::FaultyFileSystem;
+using testing_support::FileFault;
+using testing_support::ManualClock;
 using testing_support::MemoryRegistry;
 using testing_support::ScratchFolder;
 using testing_support::WriteBytes;
@@ -83,7 +89,7 @@ TEST_F(MilterServiceTest, RefusesWhatCannotServe) {
 
 // A reload's line with the milliseconds it took as N.
 std::string WithoutTime(const std::string& log) {
-  return std::regex_replace(log, std::regex(" in [0-9]+ ms\n"), " in N ms\n");
+  return testing_support::MaskFigures(log, " in ", " ms");
 }
 
 TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndClearsTheFlag) {
@@ -332,6 +338,154 @@ TEST_F(MilterServiceTest, FileReplacedDuringTheLoadIsLoadedAgain) {
   EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, there));
   service.ReloadIfReplaced();
   EXPECT_EQ(log_.Take(), "");
+}
+
+// A milter started before its dictionary exists, on a clock of the test's.
+class WaitingMilterTest : public MilterServiceTest {
+ protected:
+  WaitingMilterTest() { std::filesystem::remove(path_); }
+
+  // The notice of a waiting service.
+  std::string Notice(const std::string& reason, const char* messages) const {
+    return "mail passes unscored: the dictionary " + path_ + " " + reason + "; " + messages +
+           " in the last minute\n";
+  }
+
+  ManualClock clock_;
+  MilterService waiting_{path_, std::nullopt, registry_, files_, log_, clock_};
+  const std::string missing_ = "is missing (No such file or directory)";
+};
+
+TEST_F(WaitingMilterTest, PassesMailUnscoredAndSaysSoOnceAMinute) {
+  clock_.Advance(5000);
+  ASSERT_EQ(waiting_.Start(), "");
+  EXPECT_EQ(waiting_.Current(), nullptr);
+  EXPECT_EQ(waiting_.UnscoredReason(), "the dictionary " + path_ + " " + missing_);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(waiting_.ModelForMessage(), nullptr);
+
+  // The start-up line is the program's; the first notice a minute after it.
+  clock_.Advance(UnscoredNoticeMilliseconds - 1);
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), "");
+  clock_.Advance(1);
+  waiting_.ReloadIfReplaced();
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), Notice(missing_, "3 messages"));
+  EXPECT_EQ(waiting_.ModelForMessage(), nullptr);
+  clock_.Advance(UnscoredNoticeMilliseconds + 1500);  // a look comes late
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), Notice(missing_, "1 message"));
+  clock_.Advance(UnscoredNoticeMilliseconds - 1500);  // the next keeps to its own minute
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), "");
+  clock_.Advance(1500);
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), Notice(missing_, "0 messages"));
+
+  // The file appears: loaded at the next look, whatever the clock, and the
+  // wait is over for good.
+  WriteBytes(path_, TextDictionary(4));
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(WithoutTime(log_.Take()), "loaded " + path_ +
+                                          ": 4 tokens, calculation mode 2, threshold 75% in N "
+                                          "ms; mail is scored from now on\n");
+  ASSERT_NE(waiting_.ModelForMessage(), nullptr);
+  EXPECT_EQ(waiting_.ModelForMessage()->dictionary->slotsUsed, 4);
+  EXPECT_EQ(waiting_.UnscoredReason(), "");
+  std::filesystem::remove(path_);
+  clock_.Advance(2 * UnscoredNoticeMilliseconds);
+  waiting_.ReloadIfReplaced();
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(waiting_.Current()->dictionary->slotsUsed, 4);
+  EXPECT_EQ(log_.Take(), "cannot see the dictionary file " + path_ +
+                             ": No such file or directory; the dictionary loaded before stays "
+                             "in use\n");
+}
+
+// Only a path where nothing stands is waited for: a file that is there and
+// cannot serve is the administrator's to see at once.
+TEST_F(WaitingMilterTest, StartWaitsOnlyForAMissingFile) {
+  const struct {
+    const char* what;
+    std::string path;
+    void (*make)(const std::string& path);
+    const char* failure;  // null: waits
+  } cases[] = {
+      {"no file", path_, [](const std::string&) {}, nullptr},
+      {"no folder", folder_.Path("no-such-folder/dictionary.txt"), [](const std::string&) {},
+       nullptr},
+      {"dangling link", path_,
+       [](const std::string& path) { std::filesystem::create_symlink(path + ".gone", path); },
+       nullptr},
+      {"no token", path_, [](const std::string& path) { WriteBytes(path, ""); },
+       "it holds no token"},
+      {"a folder", path_, [](const std::string& path) { std::filesystem::create_directory(path); },
+       "Is a directory"},
+      {"a file as a folder", path_ + "/dictionary.txt",
+       [](const std::string& path) { WriteBytes(path.substr(0, path.rfind('/')), "x"); },
+       "Not a directory"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(path_);
+    c.make(c.path);
+    MilterService service(c.path, std::nullopt, registry_, files_, log_, clock_);
+    const std::string failure = service.Start();
+    EXPECT_EQ(failure, c.failure != nullptr ? c.failure : "") << c.what;
+    EXPECT_EQ(service.Current(), nullptr) << c.what;
+    EXPECT_EQ(service.UnscoredReason().empty(), c.failure != nullptr) << c.what;
+    EXPECT_EQ(log_.Take(), "") << c.what;
+  }
+}
+
+TEST_F(WaitingMilterTest, FileThatCannotServeIsSaidWhenItsReasonIsNew) {
+  ASSERT_EQ(waiting_.Start(), "");
+  const std::string refused =
+      "cannot load the dictionary " + path_ + ": it holds no token; mail still passes unscored\n";
+  WriteBytes(path_, "Token\t1\t1\r\n");
+  waiting_.ReloadIfReplaced();
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), refused);
+  // Another file that fails alike is not said again: the notices say it.
+  ReplaceFile(path_, "");
+  waiting_.ReloadIfReplaced();
+  EXPECT_EQ(log_.Take(), "");
+  const std::string cannotLoad = "cannot be loaded (it holds no token)";
+  EXPECT_EQ(waiting_.UnscoredReason(), "the dictionary " + path_ + " " + cannotLoad);
+
+  // A request is answered, its reason new.
+  std::filesystem::remove(path_);
+  SetFlag(registry_, ReloadRequestValue, 1);
+  waiting_.ServeRequests(false);
+  EXPECT_EQ(Flag(registry_, ReloadRequestValue), 0);
+  EXPECT_EQ(log_.Take(), "cannot load the dictionary " + path_ +
+                             ": No such file or directory; mail still passes unscored\n");
+  waiting_.ReloadIfReplaced();  // and the look finds it missing
+  EXPECT_EQ(waiting_.UnscoredReason(), "the dictionary " + path_ + " " + missing_);
+}
+
+// A file the milter's user may not read is refused; mended by chmod or
+// chown, it is still the same file to its identity, and is loaded at the
+// next notice.
+TEST_F(WaitingMilterTest, RefusedFileIsTriedAgainAtTheNotice) {
+  // Call 1 is the open of Start's load, of no file; call 2 the next open.
+  FaultyFileSystem files(files_, FileFault::AccessDenied, 2);
+  MilterService service(path_, std::nullopt, registry_, files, log_, clock_);
+  ASSERT_EQ(service.Start(), "");
+  WriteBytes(path_, TextDictionary(2));
+  service.ReloadIfReplaced();
+  service.ReloadIfReplaced();
+  const std::string denied = FaultError(FileFault::AccessDenied).text;
+  EXPECT_EQ(log_.Take(), "cannot load the dictionary " + path_ + ": " + denied +
+                             "; mail still passes unscored\n");
+  EXPECT_EQ(service.Current(), nullptr);
+
+  clock_.Advance(UnscoredNoticeMilliseconds);
+  service.ReloadIfReplaced();
+  ASSERT_NE(service.Current(), nullptr);
+  EXPECT_EQ(service.Current()->dictionary->slotsUsed, 2);
+  EXPECT_EQ(WithoutTime(log_.Take()), "loaded " + path_ +
+                                          ": 2 tokens, calculation mode 2, threshold 75% in N "
+                                          "ms; mail is scored from now on\n");
 }
 
 TEST(MilterVerdict, FromThePercentage) {

@@ -67,7 +67,7 @@ MessageReading ReadingOfCode(int64_t code) {
 // One prepared statement, finalized with its scope.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  Statement(sqlite3* db, const char* sql) {
     result_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
   }
   ~Statement() { sqlite3_finalize(statement_); }
@@ -105,7 +105,6 @@ class Statement {
   }
 
  private:
-  sqlite3* db_;
   sqlite3_stmt* statement_ = nullptr;
   int result_ = SQLITE_OK;
 };

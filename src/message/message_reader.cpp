@@ -42,11 +42,6 @@ bool StartsWith(const char* line, const char (&prefix)[N]) {
   return StartsWithNoCase(line, prefix, N - 1);
 }
 
-template <size_t N>
-bool EqualsNoCase(const char* text, const char (&word)[N]) {
-  return StartsWithNoCase(text, word, N - 1) && text[N - 1] == '\0';
-}
-
 inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 enum class TransferEncoding { None, QuotedPrintable, Base64 };

@@ -19,12 +19,12 @@ void LeaveRequest(Registry& registry, const char* flag, OutputSink& out) {
 }  // namespace
 
 int NotifyReload(Registry& registry, OutputSink& out) {
-  LeaveRequest(registry, "Bayesian-Reload", out);
+  LeaveRequest(registry, ReloadRequestValue, out);
   return 1;
 }
 
 void NotifySave(Registry& registry, OutputSink& out) {
-  LeaveRequest(registry, "Bayesian-Save", out);
+  LeaveRequest(registry, SaveRequestValue, out);
 }
 
 }  // namespace brenwick

@@ -1,5 +1,5 @@
 // The three registry operations the rest of the system uses (a string read,
-// a 32-bit read and a 32-bit write) and the filter's key.
+// a 32-bit read and a 32-bit write), the filter's key and its request flags.
 //
 // Each works on the registry it is given (the machine's in the program). None
 // of them prints anything.
@@ -16,6 +16,12 @@ namespace brenwick {
 // The key of the mail server's spam filter, whose settings this program shares.
 inline constexpr char FilterKeyPath[] =
     "SOFTWARE\\Wow6432Node\\Quillmere\\Quillmere\\Agents\\MTA\\Filters\\MTAFILTER";
+
+// The flags under the filter's key that ask the running filter for work:
+// brenwick -r and -w set them to 1, the filter sets them back to 0 when it
+// takes the request.
+inline constexpr char ReloadRequestValue[] = "Bayesian-Reload";
+inline constexpr char SaveRequestValue[] = "Bayesian-Save";
 
 // Reads value valueName of the key at keyPath as text into buffer (bufferSize
 // bytes with the NUL). The key path's first "Software\Quillmere" (any case)

@@ -1,5 +1,4 @@
-// Test support: a fresh folder per use, whole-file reads and writes, and the
-// console text with its timing figures masked.
+// Test support: a fresh folder per use and whole-file reads and writes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <string>
 
 namespace brenwick::testing_support {
@@ -61,11 +59,5 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 // Whether the test runs under Wine (scripts/with-wine says so), whose system
 // libraries differ from Windows' in places a test names.
 inline bool UnderWine() { return std::getenv("BRENWICK_UNDER_WINE") != nullptr; }
-
-// The console text with every "Time Taken" figure replaced by N.
-inline std::string MaskTimes(const std::string& text) {
-  static const std::regex figure("Time Taken: -?[0-9]+ milliseconds");
-  return std::regex_replace(text, figure, "Time Taken: N milliseconds");
-}
 
 }  // namespace brenwick::testing_support

@@ -55,7 +55,9 @@ TEST(ParseLeadingDecimal, ReadsTheLongestLeadingDecimalNumber) {
     bool found = false;
     EXPECT_EQ(ParseLeadingDecimal(c.text.c_str(), &found), c.value) << '"' << c.text << '"';
     // Every case that reads as something other than 0 began with a number.
-    if (c.value != 0.0) EXPECT_TRUE(found) << '"' << c.text << '"';
+    if (c.value != 0.0) {
+      EXPECT_TRUE(found) << '"' << c.text << '"';
+    }
   }
   for (const char* none : {"", "abc", "-", ".e1", "e5", "inf", "- 1"}) {
     bool found = true;

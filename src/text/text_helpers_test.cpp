@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace brenwick {
 namespace {
@@ -60,6 +61,30 @@ TEST(StartsWithNoCase, ComparesOnlyThePrefixFoldingAsciiLetters) {
   EXPECT_FALSE(StartsWithNoCase("--", "--b", 3));  // a shorter text stops at its NUL
   EXPECT_FALSE(StartsWithNoCase("Content-type:text/plain", "Content-Type: ", 14));
   EXPECT_FALSE(StartsWithNoCase("\xE4x", "\xC4x", 2));
+}
+
+TEST(EqualsNoCase, ComparesWholeViewsFoldingAsciiLettersOnly) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view left;
+    std::string_view right;
+    bool equal;
+  } cases[] = {
+      {"multipart/alternative", "MULTIPART/Alternative", true},
+      {"hkey_local_machine", "HKEY_LOCAL_MACHINE", true},
+      {"", "", true},
+      {"text/plain", "text/plai", false},  // a prefix is not the whole
+      {"text/plain", "", false},
+      {"\xE4", "\xC4", false},  // bytes above 0x7F compare as they are
+      {"[", "{", false},
+      {"@", "`", false},
+      {"a\0b"sv, "A\0B"sv, true},  // a NUL is a byte like any other
+      {"a\0b"sv, "a", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualsNoCase(c.left, c.right), c.equal) << '"' << c.left << "\" \"" << c.right << '"';
+    EXPECT_EQ(EqualsNoCase(c.right, c.left), c.equal) << '"' << c.right << "\" \"" << c.left << '"';
+  }
 }
 
 struct FieldCase {

@@ -108,7 +108,10 @@ LimitLabels LabelLimits(const std::vector<CandidateMeasures>& measures, const Re
   for (size_t i = 0; i < StandardHamLossLimits.size(); ++i) {
     labels.text[i] = PercentText(StandardHamLossLimits[i]);
   }
-  labels.text.back() = "@" + PercentText(facts.maxHamLoss);
+  // Joined from a named string: GCC 12 at -O3 takes "@" + a temporary for an
+  // overlapping copy (-Wrestrict, GCC bug 105329).
+  const std::string maxHamLoss = PercentText(facts.maxHamLoss);
+  labels.text.back() = "@" + maxHamLoss;
   for (size_t i = 0; i < labels.mark.size(); ++i) {
     bool beyond = false;
     for (const CandidateMeasures& measured : measures) {
@@ -256,6 +259,10 @@ void PrintBands(OutputSink& out, const std::vector<Candidate>& candidates,
   }
 }
 
+// text within double quotes, as a command line takes a REG_SZ value. (From a
+// reference, not a temporary: see LabelLimits.)
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 // One command that sets a value under the filter's key.
 void PrintRegistryAdd(OutputSink& out, const ReportFacts& facts, const char* name, const char* type,
                       const std::string& data) {
@@ -270,7 +277,7 @@ void PrintSettingCommands(OutputSink& out, const Candidate& candidate, const Rep
   dword(CalculationModeValue, candidate.calculationMode);
   dword(MinimumTokenCountValue, candidate.minimumTokenCount);
   PrintRegistryAdd(out, facts, PurgeSignificanceValue, "REG_SZ",
-                   "\"" + SignificanceText(candidate.purgeSignificance) + "\"");
+                   Quoted(SignificanceText(candidate.purgeSignificance)));
   dword(ProcessHtmlValue, candidate.processHtml);
 }
 
@@ -295,7 +302,7 @@ void PrintRecommendation(OutputSink& out, const Candidate& candidate,
     PrintSettingCommands(out, candidate, facts);
   }
   if (thresholdChanges) {
-    PrintRegistryAdd(out, facts, SpamThresholdValue, "REG_SZ", "\"" + threshold + "\"");
+    PrintRegistryAdd(out, facts, SpamThresholdValue, "REG_SZ", Quoted(threshold));
   }
   if (!settable) {
     out.Print("The filter takes no threshold above %d, so \"%s\" stays as it is.\n",
