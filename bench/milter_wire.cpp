@@ -7,21 +7,9 @@
 namespace milter_wire {
 namespace {
 
-void AppendUint32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-uint32_t ReadUint32(std::string_view data) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(data[i]);
-  return value;
-}
-
-// Text with its terminating NUL.
-void AppendText(std::string& out, std::string_view text) {
-  out.append(text);
-  out.push_back('\0');
-}
+using brenwick::milter::AppendText;
+using brenwick::milter::AppendUint32;
+using brenwick::milter::ReadUint32;
 
 void AppendTextPacket(std::string& out, char command, std::string_view text) {
   std::string data;
@@ -46,12 +34,6 @@ std::string NegotiationData(uint32_t version, uint32_t actions, uint32_t steps) 
 }
 
 }  // namespace
-
-void AppendPacket(std::string& out, char command, std::string_view data) {
-  AppendUint32(out, static_cast<uint32_t>(data.size() + 1));
-  out.push_back(command);
-  out.append(data);
-}
 
 void AppendOptionNegotiation(std::string& out, uint32_t version, uint32_t actions, uint32_t steps) {
   AppendPacket(out, SMFIC_OPTNEG, NegotiationData(version, actions, steps));
@@ -106,18 +88,6 @@ void PacketReader::Feed(std::string_view bytes) {
     start_ = 0;
   }
   buffer_.append(bytes);
-}
-
-Framing FramePacket(std::string_view bytes, size_t maxLength, PacketView& packet, size_t& used) {
-  used = 4;
-  if (bytes.size() < 4) return Framing::Partial;
-  const uint32_t length = ReadUint32(bytes);
-  if (length == 0 || length > maxLength) return Framing::Broken;
-  used = 4 + size_t{length};
-  if (bytes.size() < used) return Framing::Partial;
-  packet.command = bytes[4];
-  packet.data = bytes.substr(5, length - 1);
-  return Framing::Whole;
 }
 
 std::optional<Packet> PacketReader::Next() {

@@ -14,20 +14,28 @@
 #include <string_view>
 #include <vector>
 
+#include "filter/protocol/codes.h"
+#include "filter/protocol/framing.h"
+#include "filter/protocol/limits.h"
+
 namespace milter_wire {
 
 // The largest body chunk a milter takes in one packet.
-inline constexpr size_t MaxBodyChunk = 65535;
+inline constexpr size_t MaxBodyChunk = brenwick::milter::MaxBodyChunk;
 // The protocol version a current agent offers.
-inline constexpr uint32_t ProtocolVersion = 6;
+inline constexpr uint32_t ProtocolVersion = brenwick::milter::ProtocolVersion;
 
 struct Packet {
   char command = 0;
   std::string data;
 };
 
-// Appends one packet: length, command, data.
-void AppendPacket(std::string& out, char command, std::string_view data);
+// The framing is the filter's own (filter/protocol/framing.h): appends one
+// packet (length, command, data), frames one in place.
+using brenwick::milter::AppendPacket;
+using brenwick::milter::FramePacket;
+using brenwick::milter::Framing;
+using brenwick::milter::PacketView;
 
 // Agent to milter. Each appends its packet(s) to out.
 void AppendOptionNegotiation(std::string& out, uint32_t version, uint32_t actions, uint32_t steps);
@@ -46,20 +54,6 @@ void AppendEndOfHeaders(std::string& out);
 void AppendBody(std::string& out, std::string_view body);
 void AppendEndOfMessage(std::string& out);
 void AppendQuit(std::string& out);
-
-// One packet framed in place: data points into the bytes it was cut from.
-struct PacketView {
-  char command = 0;
-  std::string_view data;
-};
-
-enum class Framing { Whole, Partial, Broken };
-
-// Frames the packet at the start of bytes. Whole: packet is set and used
-// is its size on the wire (4 + length). Partial: more bytes are needed (at
-// least used of them in all, once the length is known; else 4). Broken: a
-// length of 0 or above maxLength, after which nothing can be framed.
-Framing FramePacket(std::string_view bytes, size_t maxLength, PacketView& packet, size_t& used);
 
 // Cuts a byte stream into packets. A length of 0 or above maxLength marks
 // the stream broken: nothing after it can be framed.

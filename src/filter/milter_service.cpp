@@ -13,7 +13,6 @@
 #include "filter/milter_message.h"
 #include "operations/dictionary_reading.h"
 #include "platform/output_sink.h"
-#include "registry/registry.h"
 #include "settings/registry_access.h"
 #include "text/line_reader.h"
 
@@ -57,7 +56,9 @@ MilterService::MilterService(std::string dictionaryPath, std::optional<double> r
       registry_(registry),
       files_(files),
       log_(log),
-      clock_(clock) {}
+      clock_(clock),
+      reloadRequest_{ReloadRequestValue, std::nullopt, {}},
+      saveRequest_{SaveRequestValue, std::nullopt, {}} {}
 
 // processClock_ is made before clock_ is bound to it (the order of the
 // members), and only read after.
@@ -84,6 +85,8 @@ std::string UnseenReason(const std::string& path, const SystemError& error) {
 }  // namespace
 
 std::string MilterService::Start() {
+  NoteServed(reloadRequest_);
+  NoteServed(saveRequest_);
   const std::string failure = Load();
   if (failure.empty()) return {};
   // Asked after the load, so that a file removed while it was read is
@@ -145,20 +148,30 @@ std::string MilterService::LoadModel() {
   return {};
 }
 
-bool MilterService::TakeRequest(const char* flag, std::string& lastFailure) {
-  const std::optional<int32_t> value = ReadRegistryDword(registry_, FilterKeyPath, flag);
-  if (!value || *value == 0) return false;
-  const RegistryStatus status = TryWriteRegistryDword(registry_, FilterKeyPath, flag, 0);
-  if (!status.Ok()) {
-    if (status.text != lastFailure) {
-      log_.Print("%s is set but cannot be set back to 0 (%s); the request waits\n", flag,
+bool MilterService::TakeRequest(RequestFlag& flag) {
+  // The version first, then the value: a write between the two reads is
+  // served again at the next look (its version is new then), never missed.
+  RegistryVersion version;
+  const RegistryStatus status = registry_.ReadVersion(FilterKeyPath, flag.name, version);
+  if (!status.Ok() && status.code != RegistryCode::NotFound) {
+    if (status.text != flag.lastFailure) {
+      log_.Print("%s cannot be read (%s); requests are not seen until it can be\n", flag.name,
                  status.text.c_str());
-      lastFailure = status.text;
+      flag.lastFailure = status.text;
     }
     return false;
   }
-  lastFailure.clear();
-  return true;
+  flag.lastFailure.clear();
+  if (!status.Ok() || flag.served == version) return false;
+  const std::optional<int32_t> value = ReadRegistryDword(registry_, FilterKeyPath, flag.name);
+  if (!value) return false;  // gone again, or unreadable: looked at again next time
+  flag.served = version;
+  return *value != 0;
+}
+
+void MilterService::NoteServed(RequestFlag& flag) {
+  RegistryVersion version;
+  if (registry_.ReadVersion(FilterKeyPath, flag.name, version).Ok()) flag.served = version;
 }
 
 void MilterService::Reload() {
@@ -191,9 +204,9 @@ void MilterService::Reload() {
 }
 
 void MilterService::ServeRequests(bool signalled) {
-  const bool reload = TakeRequest(ReloadRequestValue, reloadClearFailure_);
+  const bool reload = TakeRequest(reloadRequest_);
   if (reload || signalled) Reload();
-  if (TakeRequest(SaveRequestValue, saveClearFailure_)) {
+  if (TakeRequest(saveRequest_)) {
     log_.Print("%s: the milter trains no dictionary, so it has nothing to save\n",
                SaveRequestValue);
   }

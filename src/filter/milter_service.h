@@ -17,6 +17,7 @@
 #include "operations/message_score.h"
 #include "platform/clock.h"
 #include "platform/file_identity.h"
+#include "registry/registry.h"
 #include "settings/filter_settings.h"
 
 namespace brenwick {
@@ -24,7 +25,6 @@ namespace brenwick {
 class FileSystem;
 class MessageBytes;
 class OutputSink;
-class Registry;
 struct ParsedMessage;
 struct TokenDictionary;
 
@@ -76,7 +76,9 @@ class MilterService {
   // stands (ENOENT: no file, a dangling link, a folder of the path missing)
   // is no failure but a wait for the file (see UnscoredReason). A file that
   // is there and cannot be loaded is a failure, its reason returned, for the
-  // administrator to see at once.
+  // administrator to see at once. The requests in the registry before it
+  // (noted before the load, so that one made during it is served after) are
+  // served by this load and not again.
   std::string Start();
 
   // Loads the dictionary and the settings. Returns an empty text when
@@ -103,13 +105,16 @@ class MilterService {
   // (REASON)"); empty once a model is in use.
   const std::string& UnscoredReason() const { return unscoredReason_; }
 
-  // Takes the requests left in the registry, each flag set back to 0 first:
-  // a reload (also when signalled, SIGUSR1) loads a new model beside the one
-  // in use and puts it in its place, or keeps the old one and logs why; a
-  // save is answered in the log, as the milter trains nothing. A flag that
-  // cannot be set back to 0 is logged (once while the reason stays the same)
-  // and its request left alone, or it would be served again at every poll.
-  // Called from one thread at a time.
+  // Takes the requests left in the registry, writing nothing there: a flag
+  // that is set (not 0) and was written since the service last looked (its
+  // RegistryVersion is new) is one new request, served once. brenwick -r and
+  // -w write 1 at every request and nothing sets the flags back, so every
+  // milter on one store serves every request, and the milter's user need
+  // only read the store. A reload (also when signalled, SIGUSR1) loads a new
+  // model beside the one in use and puts it in its place, or keeps the old
+  // one and logs why; a save is answered in the log, as the milter trains
+  // nothing. A flag that cannot be read (but for a missing one) is logged,
+  // once while the reason stays the same. Called from one thread at a time.
   void ServeRequests(bool signalled);
 
   // Reloads, as a request does, when the file at the dictionary's path is
@@ -136,8 +141,19 @@ class MilterService {
   OutputSink& Log() const { return log_; }
 
  private:
-  // Whether flag was set, set back to 0 when it was.
-  bool TakeRequest(const char* flag, std::string& lastFailure);
+  // What the service knows of one request flag.
+  struct RequestFlag {
+    const char* name;
+    // The version of the flag's write last served or seen at 0; none before
+    // the first look, and while the flag is missing from the start.
+    std::optional<RegistryVersion> served;
+    // The last reason the flag could not be read; empty once it could.
+    std::string lastFailure;
+  };
+  // Whether flag holds a new request, which is then noted as served.
+  bool TakeRequest(RequestFlag& flag);
+  // Notes flag's write as served, whatever it asks.
+  void NoteServed(RequestFlag& flag);
   // Load without noting the file's identity.
   std::string LoadModel();
   // Load, logging its outcome.
@@ -159,9 +175,8 @@ class MilterService {
   // ThreadSanitizer cannot see through).
   mutable std::mutex modelMutex_;
   std::shared_ptr<const ScoringModel> model_;
-  // The last reason a flag could not be set back to 0, per flag.
-  std::string reloadClearFailure_;
-  std::string saveClearFailure_;
+  RequestFlag reloadRequest_;
+  RequestFlag saveRequest_;
   // Noted by Load (Load, ServeRequests and ReloadIfReplaced never run at
   // once): the file the model in use was read from, and the last file whose
   // load failed. None when it could not be told, so that the next look loads

@@ -44,6 +44,9 @@ std::optional<int32_t> Flag(const MemoryRegistry& registry, const char* flag) {
   return ReadRegistryDword(registry, FilterKeyPath, flag);
 }
 
+// A REG_DWORD 1, as brenwick -r and -w write it.
+const std::string OneDword("\x01\0\0\0", 4);
+
 class MilterServiceTest : public ::testing::Test {
  protected:
   MilterServiceTest() {
@@ -92,7 +95,12 @@ std::string WithoutTime(const std::string& log) {
   return testing_support::MaskFigures(log, " in ", " ms");
 }
 
-TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndClearsTheFlag) {
+std::string ReloadedLine(const std::string& path, int tokens) {
+  return "reloaded " + path + ": " + std::to_string(tokens) +
+         " tokens, calculation mode 2, threshold 75% in N ms\n";
+}
+
+TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndWritesNothing) {
   ASSERT_EQ(service_.Load(), "");
   const auto before = service_.Current();
   WriteBytes(path_, TextDictionary(5));
@@ -101,9 +109,11 @@ TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndClearsTheFlag) {
   service_.ServeRequests(false);  // no request: nothing changes
   EXPECT_EQ(service_.Current(), before);
 
-  SetFlag(registry_, ReloadRequestValue, 1);
+  // The registry is read-only to the milter: it needs to write nothing.
+  registry_.FailWrites({RegistryCode::AccessDenied, "read-only store"});
+  registry_.Store(FilterKeyPath, ReloadRequestValue, RegistryType::Dword, OneDword);
   service_.ServeRequests(false);
-  EXPECT_EQ(Flag(registry_, ReloadRequestValue), 0);
+  EXPECT_EQ(Flag(registry_, ReloadRequestValue), 1);
   EXPECT_EQ(service_.Current()->dictionary->slotsUsed, 5);
   EXPECT_EQ(service_.Current()->settings.spamThreshold, 60.0);
   // A message that started with the old model finishes with it.
@@ -111,12 +121,80 @@ TEST_F(MilterServiceTest, ReloadRequestSwapsTheModelAndClearsTheFlag) {
   EXPECT_EQ(WithoutTime(log_.Take()),
             "reloaded " + path_ + ": 5 tokens, calculation mode 2, threshold 60% in N ms\n");
 
-  // SIGUSR1 reloads without a flag.
+  // SIGUSR1 reloads without a new request.
   WriteBytes(path_, TextDictionary(2));
   service_.ServeRequests(true);
   EXPECT_EQ(service_.Current()->dictionary->slotsUsed, 2);
   EXPECT_EQ(WithoutTime(log_.Take()),
             "reloaded " + path_ + ": 2 tokens, calculation mode 2, threshold 60% in N ms\n");
+}
+
+// The registry as brenwick -r, -w and an administrator change it between two
+// looks of the milter, and what the milter does at the look.
+TEST_F(MilterServiceTest, ServesEachWriteOfAFlagOnce) {
+  const std::string reloaded = ReloadedLine(path_, 3);
+  const std::string saved =
+      "Bayesian-Save: the milter trains no dictionary, so it has nothing to save\n";
+  const struct {
+    const char* change;
+    const char* flag;  // written with value; null: nothing written
+    int32_t value;
+    std::string logged;
+  } steps[] = {
+      {"nothing asked yet", nullptr, 0, ""},
+      {"brenwick -r", ReloadRequestValue, 1, reloaded},
+      {"nothing since", nullptr, 0, ""},
+      {"brenwick -r again, the flag 1 already", ReloadRequestValue, 1, reloaded},
+      {"brenwick -w", SaveRequestValue, 1, saved},
+      {"nothing since", nullptr, 0, ""},
+      {"a setting written", TrainingModeValue, 0, ""},
+      {"the flag set to 0 by hand", ReloadRequestValue, 0, ""},
+      {"brenwick -r after it", ReloadRequestValue, 1, reloaded},
+      {"brenwick -w again", SaveRequestValue, 1, saved},
+  };
+  ASSERT_EQ(service_.Load(), "");
+  for (const auto& step : steps) {
+    // Weak: a reload waits for the messages that hold the model it replaces.
+    const std::weak_ptr<const ScoringModel> before = service_.Current();
+    if (step.flag != nullptr) SetFlag(registry_, step.flag, step.value);
+    service_.ServeRequests(false);
+    EXPECT_EQ(WithoutTime(log_.Take()), step.logged) << step.change;
+    EXPECT_EQ(before.lock() != service_.Current(), step.logged == reloaded) << step.change;
+  }
+  // Both asked between two looks: both served.
+  SetFlag(registry_, ReloadRequestValue, 1);
+  SetFlag(registry_, SaveRequestValue, 1);
+  service_.ServeRequests(false);
+  EXPECT_EQ(WithoutTime(log_.Take()), reloaded + saved);
+}
+
+// Requests left before the milter started are served by its first load; one
+// made after is served once by every milter on the registry.
+TEST_F(MilterServiceTest, EveryMilterServesEachRequestMadeSinceItStarted) {
+  SetFlag(registry_, ReloadRequestValue, 1);
+  SetFlag(registry_, SaveRequestValue, 1);
+  MilterService first(path_, std::nullopt, registry_, files_, log_);
+  MilterService second(path_, std::nullopt, registry_, files_, log_);
+  for (MilterService* milter : {&first, &second}) {
+    ASSERT_EQ(milter->Start(), "");
+    milter->ServeRequests(false);
+  }
+  EXPECT_EQ(log_.Take(), "");
+
+  SetFlag(registry_, ReloadRequestValue, 1);
+  for (int look = 0; look < 2; ++look) {
+    for (MilterService* milter : {&first, &second}) milter->ServeRequests(false);
+  }
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, 3) + ReloadedLine(path_, 3));
+
+  // A flag missing at the start: its first write is a request.
+  MemoryRegistry unflagged;
+  unflagged.Store(FilterKeyPath, SpamThresholdValue, RegistryType::String, std::string("75", 3));
+  MilterService fresh(path_, std::nullopt, unflagged, files_, log_);
+  ASSERT_EQ(fresh.Start(), "");
+  SetFlag(unflagged, ReloadRequestValue, 1);
+  fresh.ServeRequests(false);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, 3));
 }
 
 TEST_F(MilterServiceTest, FailedReloadKeepsTheModelInUse) {
@@ -125,41 +203,59 @@ TEST_F(MilterServiceTest, FailedReloadKeepsTheModelInUse) {
   WriteBytes(path_, "");
   SetFlag(registry_, ReloadRequestValue, 1);
   service_.ServeRequests(false);
+  service_.ServeRequests(false);  // served once, failed or not
   EXPECT_EQ(service_.Current(), before);
-  EXPECT_EQ(Flag(registry_, ReloadRequestValue), 0);
   EXPECT_EQ(log_.Text(), "reload failed: " + path_ +
                              ": it holds no token; the dictionary loaded before stays in use\n");
 }
 
-TEST_F(MilterServiceTest, SaveRequestIsAnsweredInTheLog) {
-  ASSERT_EQ(service_.Load(), "");
-  const auto before = service_.Current();
-  SetFlag(registry_, SaveRequestValue, 1);
-  service_.ServeRequests(false);
-  service_.ServeRequests(false);
-  EXPECT_EQ(Flag(registry_, SaveRequestValue), 0);
-  EXPECT_EQ(service_.Current(), before);
-  EXPECT_EQ(log_.Text(),
-            "Bayesian-Save: the milter trains no dictionary, so it has nothing to save\n");
-}
+// A registry whose reads fail on demand.
+class UnreadableRegistry final : public Registry {
+ public:
+  explicit UnreadableRegistry(Registry& real) : real_(real) {}
+  RegistryStatus failure;
 
-// A flag that stays set would be served at every poll: the request waits,
-// and the reason is said once while it stays the same.
-TEST_F(MilterServiceTest, FlagThatCannotBeClearedIsSaidOnce) {
-  ASSERT_EQ(service_.Load(), "");
-  const auto before = service_.Current();
+  RegistryStatus Read(std::string_view path, std::string_view name, std::span<std::byte> buffer,
+                      RegistryValueInfo& info) const override {
+    return failure.Ok() ? real_.Read(path, name, buffer, info) : failure;
+  }
+  RegistryStatus ReadVersion(std::string_view path, std::string_view name,
+                             RegistryVersion& version) const override {
+    return failure.Ok() ? real_.ReadVersion(path, name, version) : failure;
+  }
+  RegistryStatus Write(std::string_view path, std::string_view name, RegistryType type,
+                       std::span<const std::byte> data) override {
+    return real_.Write(path, name, type, data);
+  }
+
+ private:
+  Registry& real_;
+};
+
+// A store the milter cannot read hides every request: said once per flag
+// while the reason stays the same, and the request waiting is served once
+// the store can be read.
+TEST_F(MilterServiceTest, FlagThatCannotBeReadIsSaidOnce) {
+  UnreadableRegistry registry(registry_);
+  MilterService service(path_, std::nullopt, registry, files_, log_);
+  ASSERT_EQ(service.Start(), "");
   SetFlag(registry_, ReloadRequestValue, 1);
-  registry_.FailWrites({RegistryCode::AccessDenied, "read-only store"});
-  service_.ServeRequests(false);
-  service_.ServeRequests(false);
-  EXPECT_EQ(service_.Current(), before);
+  registry.failure = {RegistryCode::AccessDenied, "store unreadable"};
+  service.ServeRequests(false);
+  service.ServeRequests(false);
   EXPECT_EQ(log_.Take(),
-            "Bayesian-Reload is set but cannot be set back to 0 (read-only store); the request "
-            "waits\n");
-  registry_.FailWrites({});
-  service_.ServeRequests(false);
-  EXPECT_EQ(Flag(registry_, ReloadRequestValue), 0);
-  EXPECT_NE(service_.Current(), before);
+            "Bayesian-Reload cannot be read (store unreadable); requests are not seen until it "
+            "can be\n"
+            "Bayesian-Save cannot be read (store unreadable); requests are not seen until it can "
+            "be\n");
+  registry.failure = {};
+  service.ServeRequests(false);
+  service.ServeRequests(false);
+  EXPECT_EQ(WithoutTime(log_.Take()), ReloadedLine(path_, 3));
+  // Said again when it comes back.
+  registry.failure = {RegistryCode::Failed, "store locked"};
+  service.ServeRequests(false);
+  EXPECT_NE(log_.Take().find("Bayesian-Reload cannot be read (store locked)"), std::string::npos);
 }
 
 // Puts a new file of bytes in the place of path, as brenwick and
@@ -167,11 +263,6 @@ TEST_F(MilterServiceTest, FlagThatCannotBeClearedIsSaidOnce) {
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   WriteBytes(path + ".new", bytes);
   std::filesystem::rename(path + ".new", path);
-}
-
-std::string ReloadedLine(const std::string& path, int tokens) {
-  return "reloaded " + path + ": " + std::to_string(tokens) +
-         " tokens, calculation mode 2, threshold 75% in N ms\n";
 }
 
 TEST_F(MilterServiceTest, ReloadsAFileThatIsNotTheOneLoaded) {
@@ -456,7 +547,6 @@ TEST_F(WaitingMilterTest, FileThatCannotServeIsSaidWhenItsReasonIsNew) {
   std::filesystem::remove(path_);
   SetFlag(registry_, ReloadRequestValue, 1);
   waiting_.ServeRequests(false);
-  EXPECT_EQ(Flag(registry_, ReloadRequestValue), 0);
   EXPECT_EQ(log_.Take(), "cannot load the dictionary " + path_ +
                              ": No such file or directory; mail still passes unscored\n");
   waiting_.ReloadIfReplaced();  // and the look finds it missing

@@ -20,6 +20,14 @@ RegistryStatus MachineRegistry::Read(std::string_view path, std::string_view nam
   return QueryRegistryValue(key, name, buffer, info);
 }
 
+RegistryStatus MachineRegistry::ReadVersion(std::string_view path, std::string_view name,
+                                            RegistryVersion& version) const {
+  RegistryKey key;
+  const RegistryStatus opened = OpenRegistryKey(RegistryRoot::LocalMachine, path, key);
+  if (!opened.Ok()) return opened;
+  return QueryRegistryVersion(key, name, version);
+}
+
 RegistryStatus MachineRegistry::Write(std::string_view path, std::string_view name,
                                       RegistryType type, std::span<const std::byte> data) {
   RegistryKey key;

@@ -5,8 +5,9 @@
 // operation is one call of the ANSI API (RegOpenKeyExA with KEY_QUERY_VALUE,
 // RegCreateKeyExA with KEY_ALL_ACCESS, RegQueryValueExA, RegSetValueExA,
 // RegCloseKey; for administration RegEnumValueA, RegEnumKeyExA,
-// RegDeleteKeyValueA, RegDeleteTreeA). Elsewhere it is our own store, a SQLite
-// database named by the environment variable BRENWICK_REGISTRY (default
+// RegDeleteKeyValueA, RegDeleteTreeA), but for a value's version, which is
+// RegQueryValueExA then RegQueryInfoKeyA. Elsewhere it is our own store, a
+// SQLite database named by the environment variable BRENWICK_REGISTRY (default
 // /var/lib/quillmere/registry.db), kept as Windows keeps its registry: key
 // paths and value names compared with the ASCII letters folded, a value keeping
 // its type and its bytes (a Dword as four little-endian bytes, a String as its
@@ -18,7 +19,8 @@
 // failure as "no such key"). Every write is one transaction that waits for
 // other writers (a busy timeout), so processes may write at once and a reader
 // sees either the old value or the new one. A write creates the database, and
-// its folder, when missing.
+// its folder, when missing. The store counts its writes, and each value keeps
+// the count of its last write as its version (RegistryVersion).
 #pragma once
 
 #include <cstddef>
@@ -101,6 +103,26 @@ struct RegistryValueInfo {
   size_t size = 0;
 };
 
+// A mark of a value's last write, so that a reader can tell whether the value
+// was written since it last looked without writing anything itself: compare
+// two versions for equality; their contents mean nothing else.
+//
+// Off Windows it is the store's count of writes at the value's last write:
+// every write of the value gives it a new version (the same data written
+// again too), a write of any other value leaves it as it was, and a value
+// deleted and set again has a version it never had before. On Windows it is
+// the last-write time of the value's key (RegQueryInfoKeyA): a write of any
+// value of the key moves it too, a write of the data a value holds already
+// does not (the system skips it as no change), and two writes within one tick
+// of the system's clock may share it. Portable code may thus see a new
+// version that no write of the value made, and must take it as a write of the
+// same data; only off Windows does every write of the value show.
+struct RegistryVersion {
+  uint64_t mark = 0;
+
+  friend bool operator==(const RegistryVersion&, const RegistryVersion&) = default;
+};
+
 // Opens the existing key at path (relative to root; empty: the root itself)
 // for querying values. On success key is open; otherwise it is left closed.
 RegistryStatus OpenRegistryKey(RegistryRoot root, std::string_view path, RegistryKey& key);
@@ -116,6 +138,12 @@ RegistryStatus CreateRegistryKey(RegistryRoot root, std::string_view path, Regis
 // only for the type and size and never gives MoreData.
 RegistryStatus QueryRegistryValue(const RegistryKey& key, std::string_view name,
                                   std::span<std::byte> buffer, RegistryValueInfo& info);
+
+// The version of value name (empty: the key's default value) of key; NotFound
+// when the value is missing. Reads only: a key opened with OpenRegistryKey
+// will do, and nothing is written.
+RegistryStatus QueryRegistryVersion(const RegistryKey& key, std::string_view name,
+                                    RegistryVersion& version);
 
 // Sets value name of key (opened with CreateRegistryKey) to type and data,
 // replacing any value of that name.
@@ -162,6 +190,12 @@ class Registry {
   virtual RegistryStatus Read(std::string_view path, std::string_view name,
                               std::span<std::byte> buffer, RegistryValueInfo& info) const = 0;
 
+  // The version of value name of the existing key at path, with
+  // QueryRegistryVersion's contract; NotFound when the key or the value is
+  // missing.
+  virtual RegistryStatus ReadVersion(std::string_view path, std::string_view name,
+                                     RegistryVersion& version) const = 0;
+
   // Sets value name of the key at path, creating the key (and every key above
   // it) when missing, to type and data.
   virtual RegistryStatus Write(std::string_view path, std::string_view name, RegistryType type,
@@ -174,6 +208,8 @@ class MachineRegistry final : public Registry {
  public:
   RegistryStatus Read(std::string_view path, std::string_view name, std::span<std::byte> buffer,
                       RegistryValueInfo& info) const override;
+  RegistryStatus ReadVersion(std::string_view path, std::string_view name,
+                             RegistryVersion& version) const override;
   RegistryStatus Write(std::string_view path, std::string_view name, RegistryType type,
                        std::span<const std::byte> data) override;
 };

@@ -21,6 +21,9 @@ struct RegistryKey::Handle {
   // Canonical path: key names joined by single backslashes; "" is the root.
   std::string path;
   bool writable = false;
+  // The store's schema version when the key was opened: a store of version 1
+  // keeps no versions of its values.
+  int schema = 0;
 };
 
 void RegistryKey::HandleDeleter::operator()(Handle* handle) const { delete handle; }
@@ -132,6 +135,34 @@ RegistryStatus ListKeyRows(const RegistryKey& key, const char* query, OnRow onRo
   return rc == SQLITE_DONE ? RegistryStatus{} : db->Error(rc);
 }
 
+// Runs query, whose parameters are key's path and the value name, and hands
+// the value's row to onRow, whose status is the result; NotFound when the
+// value is missing (or the store is).
+template <typename OnRow>
+RegistryStatus ReadValueRow(const RegistryKey& key, std::string_view name, const char* query,
+                            OnRow onRow) {
+  RegistryStatus status;
+  const Database* db = KeyDatabase(key, status);
+  if (db == nullptr) return status;
+  status = CheckValueName(name);
+  if (!status.Ok()) return status;
+  const std::string& path = key.GetHandle()->path;
+  if (!db->IsOpen()) {
+    return {RegistryCode::NotFound, "registry store " + registry_store::StorePath() +
+                                        ": no value \"" + std::string(name) + "\""};
+  }
+  Statement statement(*db, query);
+  statement.BindText(1, path);
+  statement.BindText(2, name);
+  const int rc = statement.Step();
+  if (rc == SQLITE_DONE) {
+    return {RegistryCode::NotFound, "registry store " + db->Path() + ": no value \"" +
+                                        std::string(name) + "\" under " + KeyText(path)};
+  }
+  if (rc != SQLITE_ROW) return db->Error(rc);
+  return onRow(statement);
+}
+
 }  // namespace
 
 RegistryStatus OpenRegistryKey(RegistryRoot, std::string_view path, RegistryKey& key) {
@@ -145,6 +176,7 @@ RegistryStatus OpenRegistryKey(RegistryRoot, std::string_view path, RegistryKey&
   status = handle->db.OpenForReading(registry_store::StorePath());
   int version = 0;
   if (status.Ok()) status = registry_store::ReadSchemaVersion(handle->db, version);
+  handle->schema = version;
   if (status.Ok() && version == 0) {
     // An empty store: like a missing one below.
     handle->db = Database();
@@ -175,6 +207,7 @@ RegistryStatus CreateRegistryKey(RegistryRoot, std::string_view path, RegistryKe
   auto handle = std::make_unique<RegistryKey::Handle>();
   handle->path = parsed.Canonical();
   handle->writable = true;
+  handle->schema = registry_store::SchemaVersion;  // once the transaction below is done
   Database& db = handle->db;
   status = db.OpenForWriting(registry_store::StorePath());
   if (!status.Ok()) return status;
@@ -199,36 +232,35 @@ RegistryStatus CreateRegistryKey(RegistryRoot, std::string_view path, RegistryKe
 
 RegistryStatus QueryRegistryValue(const RegistryKey& key, std::string_view name,
                                   std::span<std::byte> buffer, RegistryValueInfo& info) {
-  RegistryStatus status;
-  const Database* db = KeyDatabase(key, status);
-  if (db == nullptr) return status;
-  status = CheckValueName(name);
-  if (!status.Ok()) return status;
-  const std::string& path = key.GetHandle()->path;
-  if (!db->IsOpen()) {
-    return {RegistryCode::NotFound, "registry store " + registry_store::StorePath() +
-                                        ": no value \"" + std::string(name) + "\""};
-  }
-  Statement statement(*db, "SELECT type, data FROM registry_values WHERE key = ?1 AND name = ?2");
-  statement.BindText(1, path);
-  statement.BindText(2, name);
-  const int rc = statement.Step();
-  if (rc == SQLITE_DONE) {
-    return {RegistryCode::NotFound, "registry store " + db->Path() + ": no value \"" +
-                                        std::string(name) + "\" under " + KeyText(path)};
-  }
-  if (rc != SQLITE_ROW) return db->Error(rc);
-  const std::span<const std::byte> data = statement.ColumnBlob(1);
-  info.type = static_cast<RegistryType>(static_cast<uint32_t>(statement.ColumnInt(0)));
-  info.size = data.size();
-  if (buffer.empty()) return {};
-  if (data.size() > buffer.size()) {
-    return {RegistryCode::MoreData, "value \"" + std::string(name) + "\" holds " +
-                                        std::to_string(data.size()) + " bytes, more than " +
-                                        std::to_string(buffer.size())};
-  }
-  if (!data.empty()) std::memcpy(buffer.data(), data.data(), data.size());
-  return {};
+  return ReadValueRow(
+      key, name, "SELECT type, data FROM registry_values WHERE key = ?1 AND name = ?2",
+      [&](const Statement& row) -> RegistryStatus {
+        const std::span<const std::byte> data = row.ColumnBlob(1);
+        info.type = static_cast<RegistryType>(static_cast<uint32_t>(row.ColumnInt(0)));
+        info.size = data.size();
+        if (buffer.empty()) return {};
+        if (data.size() > buffer.size()) {
+          return {RegistryCode::MoreData, "value \"" + std::string(name) + "\" holds " +
+                                              std::to_string(data.size()) + " bytes, more than " +
+                                              std::to_string(buffer.size())};
+        }
+        if (!data.empty()) std::memcpy(buffer.data(), data.data(), data.size());
+        return {};
+      });
+}
+
+RegistryStatus QueryRegistryVersion(const RegistryKey& key, std::string_view name,
+                                    RegistryVersion& version) {
+  // A reader never brings an older store up to date (that is a write): a
+  // store of version 1 has no versions, which reads as 0 for every value.
+  const bool counted = key.IsOpen() && key.GetHandle()->schema >= 2;
+  return ReadValueRow(key, name,
+                      counted ? "SELECT version FROM registry_values WHERE key = ?1 AND name = ?2"
+                              : "SELECT 0 FROM registry_values WHERE key = ?1 AND name = ?2",
+                      [&](const Statement& row) -> RegistryStatus {
+                        version.mark = static_cast<uint64_t>(row.ColumnInt(0));
+                        return {};
+                      });
 }
 
 RegistryStatus SetRegistryValue(const RegistryKey& key, std::string_view name, RegistryType type,
@@ -247,11 +279,16 @@ RegistryStatus SetRegistryValue(const RegistryKey& key, std::string_view name, R
     // Another process may have deleted the key since it was opened.
     RegistryStatus found = FindKey(db, handle.path);
     if (!found.Ok()) return found;
-    Statement statement(
-        db,
-        "INSERT INTO registry_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4)"
-        " ON CONFLICT (key, name) DO UPDATE SET type = excluded.type,"
-        " data = excluded.data");
+    // Counted, and the count kept as the value's version, in the same
+    // transaction: a reader sees the new data with its new version.
+    const RegistryStatus counted =
+        registry_store::Execute(db, "UPDATE write_count SET count = count + 1");
+    if (!counted.Ok()) return counted;
+    Statement statement(db,
+                        "INSERT INTO registry_values (key, name, type, data, version)"
+                        " VALUES (?1, ?2, ?3, ?4, (SELECT count FROM write_count))"
+                        " ON CONFLICT (key, name) DO UPDATE SET type = excluded.type,"
+                        " data = excluded.data, version = excluded.version");
     statement.BindText(1, handle.path);
     statement.BindText(2, name);
     statement.BindInt(3, static_cast<int64_t>(type));

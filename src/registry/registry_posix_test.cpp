@@ -255,6 +255,107 @@ TEST_F(RegistryStore, TwoProcessesWritingAtOnceLoseNothing) {
   }
 }
 
+// The version of value name of the key at path, or a failure.
+RegistryStatus Version(std::string_view path, std::string_view name, uint64_t& version) {
+  RegistryVersion read;
+  const RegistryStatus status = MachineRegistry().ReadVersion(path, name, read);
+  version = read.mark;
+  return status;
+}
+
+// The store counts its writes; a value's version is the count at its last
+// write, so that each write of it is told from every other.
+TEST_F(RegistryStore, CountsEveryWriteOfAValueAndNoOtherWrite) {
+  const std::string other = std::string(KeyPath) + "\\Other";
+  const struct {
+    const char* write;
+    std::string path;
+    const char* name;
+    uint64_t flag;  // the version of "flag" after the write
+  } writes[] = {
+      {"the first write", KeyPath, "flag", 1},
+      {"the same data again", KeyPath, "FLAG", 2},
+      {"another value of the key", KeyPath, "setting", 2},
+      {"a value of another key", other, "flag", 2},
+      {"the flag again", KeyPath, "flag", 5},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.write);
+    ASSERT_TRUE(Write(w.path, w.name, Dword(1)).Ok());
+    uint64_t version = 0;
+    ASSERT_TRUE(Version(KeyPath, "flag", version).Ok());
+    EXPECT_EQ(version, w.flag);
+  }
+  uint64_t version = 0;
+  ASSERT_TRUE(Version(other, "flag", version).Ok());
+  EXPECT_EQ(version, 4u);
+  // A key made without a value counts nothing.
+  RegistryKey key;
+  ASSERT_TRUE(CreateRegistryKey(Root, std::string(KeyPath) + "\\Empty", key).Ok());
+  ASSERT_TRUE(Write(KeyPath, "setting", Dword(2)).Ok());
+  ASSERT_TRUE(Version(KeyPath, "setting", version).Ok());
+  EXPECT_EQ(version, 6u);
+  EXPECT_EQ(Version(KeyPath, "absent", version).code, RegistryCode::NotFound);
+}
+
+// A store of the format before versions: read as it is (every value at
+// version 0), brought up to date by the first write.
+TEST_F(RegistryStore, AStoreWithoutVersionsReadsAsVersion0UntilItIsWritten) {
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open(store_.c_str(), &old), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(old,
+                         "CREATE TABLE keys (path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
+                         " parent TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL);"
+                         "CREATE INDEX keys_by_parent ON keys (parent);"
+                         "CREATE TABLE registry_values (key TEXT NOT NULL COLLATE NOCASE,"
+                         " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL,"
+                         " data BLOB NOT NULL, PRIMARY KEY (key, name));"
+                         "INSERT INTO keys VALUES ('K', '', 'K');"
+                         "INSERT INTO registry_values VALUES ('K', 'flag', 4, x'01000000');"
+                         "PRAGMA user_version = 1;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(old);
+  const std::string before = ReadBytes(store_);
+
+  uint64_t version = 99;
+  ASSERT_TRUE(Version("K", "flag", version).Ok());
+  EXPECT_EQ(version, 0u);
+  EXPECT_EQ(Version("K", "absent", version).code, RegistryCode::NotFound);
+  EXPECT_EQ(ReadBytes(store_), before);  // a reader writes nothing
+
+  ASSERT_TRUE(Write("K", "other", Dword(2)).Ok());
+  uint32_t value = 0;
+  ASSERT_TRUE(Read("K", "flag", value).Ok());
+  EXPECT_EQ(value, 1u);
+  ASSERT_TRUE(Version("K", "flag", version).Ok());
+  EXPECT_EQ(version, 0u);
+  ASSERT_TRUE(Version("K", "other", version).Ok());
+  EXPECT_EQ(version, 1u);
+  ASSERT_TRUE(Write("K", "flag", Dword(1)).Ok());
+  ASSERT_TRUE(Version("K", "flag", version).Ok());
+  EXPECT_EQ(version, 2u);
+}
+
+// The milter's user reads the store and may write nothing there.
+TEST_F(RegistryStore, AReadOnlyStoreTellsItsVersions) {
+  EXPECT_TRUE(RunUnprivileged(folder_, [] {
+    const std::string store = RegistryLocation();
+    const std::string folder = fs::path(store).parent_path().string();
+    if (!Write(KeyPath, "flag", Dword(1)).Ok() || !Write(KeyPath, "flag", Dword(1)).Ok()) {
+      return false;
+    }
+    chmod(store.c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    uint64_t version = 0;
+    const bool read = Version(KeyPath, "flag", version).Ok() && version == 2;
+    const bool refused = Write(KeyPath, "flag", Dword(1)).code == RegistryCode::AccessDenied;
+    const bool kept = Version(KeyPath, "flag", version).Ok() && version == 2;
+    chmod(folder.c_str(), 0755);
+    return read && refused && kept;
+  }));
+}
+
 TEST_F(RegistryStore, FoldsOnlyTheAsciiLetters) {
   ASSERT_TRUE(Write("K\xC9Y", "\xC9t\xC9", Dword(1)).Ok());
   ASSERT_TRUE(Write("K\xC9Y", "\xE9t\xE9", Dword(2)).Ok());

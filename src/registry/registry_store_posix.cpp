@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -200,9 +201,10 @@ RegistryStatus Execute(const Database& db, const char* sql) {
 
 namespace {
 
-// The statements that make a new store; the last one marks it with its version.
-static_assert(SchemaVersion == 1, "a new schema version needs its statements and a migration");
-constexpr const char* SchemaStatements[] = {
+// The statements that bring a store from one version to the next, the last
+// of each marking the store with the version it reached. A new store
+// (version 0) takes every step.
+constexpr const char* SchemaTo1[] = {
     "CREATE TABLE IF NOT EXISTS keys ("
     " path TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
     " parent TEXT NOT NULL COLLATE NOCASE,"
@@ -216,16 +218,28 @@ constexpr const char* SchemaStatements[] = {
     " PRIMARY KEY (key, name))",
     "PRAGMA user_version = 1",
 };
+// The count of writes, and each value's version; the values there already
+// take version 0.
+constexpr const char* SchemaTo2[] = {
+    "ALTER TABLE registry_values ADD COLUMN version INTEGER NOT NULL DEFAULT 0",
+    "CREATE TABLE write_count (count INTEGER NOT NULL)",
+    "INSERT INTO write_count (count) VALUES (0)",
+    "PRAGMA user_version = 2",
+};
+constexpr std::span<const char* const> SchemaSteps[] = {SchemaTo1, SchemaTo2};
+static_assert(std::size(SchemaSteps) == SchemaVersion,
+              "a new schema version needs the step that brings a store to it");
 
 RegistryStatus EnsureSchema(const Database& db) {
   int version = 0;
   RegistryStatus status = ReadSchemaVersion(db, version);
-  if (!status.Ok() || version == SchemaVersion) return status;
-  for (const char* sql : SchemaStatements) {
-    status = Execute(db, sql);
-    if (!status.Ok()) return status;
+  for (; status.Ok() && version < SchemaVersion; ++version) {
+    for (const char* sql : SchemaSteps[version]) {
+      status = Execute(db, sql);
+      if (!status.Ok()) break;
+    }
   }
-  return {};
+  return status;
 }
 
 }  // namespace

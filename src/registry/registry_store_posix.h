@@ -1,14 +1,21 @@
 // The SQLite database behind the registry off Windows: connections, statements,
 // the schema and the write transaction. Used only by registry_posix.cpp.
 //
-// Schema (user_version 1):
+// Schema (user_version 2):
 //   keys(path, parent, name)  one row per key but the root; path is the full
 //                             path (segments joined by '\'), parent the path
 //                             of the key above ("" under the root)
-//   registry_values(key, name, type, data)
+//   registry_values(key, name, type, data, version)
+//                             version: write_count.count at the value's last
+//                             write
+//   write_count(count)        one row: the values written since the store
+//                             was made; only ever grows, so that no version
+//                             comes twice, a deleted value's included
 // Paths and value names compare with COLLATE NOCASE, which folds only the
 // ASCII letters, as the rest of the system does. A database whose
-// user_version is 0 holds no keys yet.
+// user_version is 0 holds no keys yet. A store of version 1 (no versions, no
+// count) reads as one whose values all have version 0, and the first write
+// brings it to version 2, its values keeping version 0.
 #pragma once
 
 #include <sqlite3.h>
@@ -25,7 +32,7 @@ namespace brenwick::registry_store {
 
 // How long an operation waits for another process's lock before giving up.
 inline constexpr int BusyTimeoutMilliseconds = 2000;
-inline constexpr int SchemaVersion = 1;
+inline constexpr int SchemaVersion = 2;
 
 // The store's file: BRENWICK_REGISTRY, or the machine-wide default.
 std::string StorePath();
@@ -84,7 +91,8 @@ class Statement {
 RegistryStatus ReadSchemaVersion(const Database& db, int& version);
 
 // Runs work inside one immediate transaction on db (opened for writing),
-// creating the schema first when the store is new. Commits when work returns
+// creating the schema first when the store is new, or bringing an older one
+// to SchemaVersion. Commits when work returns
 // Ok, rolls back otherwise.
 RegistryStatus WriteTransaction(Database& db, const std::function<RegistryStatus()>& work);
 

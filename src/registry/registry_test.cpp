@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support/scratch_key.h"
@@ -31,7 +33,20 @@ class RegistryContract : public ScratchKeyTest {
     status = SetRegistryValue(key, name, type, data);
     ASSERT_TRUE(status.Ok()) << status.text;
   }
+
+  // The version of value name under the scratch key, through the machine's
+  // Registry (which reads it with QueryRegistryVersion).
+  RegistryVersion Version(std::string_view name) {
+    RegistryVersion version;
+    const RegistryStatus status = registry_.ReadVersion(path_, name, version);
+    EXPECT_TRUE(status.Ok()) << name << ": " << status.text;
+    return version;
+  }
 };
+
+// Windows stamps a key's writes with the system's time, which moves in ticks
+// of up to 15.6 ms: writes a test must tell apart are this far apart.
+constexpr auto ClockTick = std::chrono::milliseconds(20);
 
 TEST_F(RegistryContract, KeepsEveryTypeAndSizeByteForByte) {
   std::vector<std::byte> everyByte;
@@ -105,6 +120,49 @@ TEST_F(RegistryContract, FoldsTheCaseOfKeyPathsAndValueNames) {
   EXPECT_EQ(subkeys, std::vector<std::string>{"Agents"});
 }
 
+// What a reader that must not write relies on to see that a value was
+// written since it last looked. (Off Windows a write of the data the value
+// holds already counts too: registry_posix_test.cpp.)
+TEST_F(RegistryContract, EveryChangeOfAValueGivesItANewVersion) {
+  const std::vector<std::byte> one = Bytes("\x01\0\0\0");
+  Set(path_, "flag", RegistryType::Dword, one);
+  std::vector<RegistryVersion> seen = {Version("flag")};
+  EXPECT_EQ(Version("flag"), seen.back());  // reading changes nothing
+  const struct {
+    const char* write;
+    RegistryType type;
+    std::vector<std::byte> data;
+  } writes[] = {
+      {"other data", RegistryType::Dword, Bytes("\0\0\0\0")},
+      {"the first data back", RegistryType::Dword, one},
+      {"another type", RegistryType::Binary, one},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.write);
+    std::this_thread::sleep_for(ClockTick);
+    Set(path_, "flag", w.type, w.data);
+    const RegistryVersion version = Version("flag");
+    for (const RegistryVersion& before : seen) EXPECT_NE(version, before);
+    seen.push_back(version);
+  }
+
+  // Deleted and set again, it has a version it never had.
+  ASSERT_TRUE(DeleteRegistryValue(RegistryRoot::LocalMachine, path_, "flag").Ok());
+  RegistryVersion version;
+  EXPECT_EQ(registry_.ReadVersion(path_, "flag", version).code, RegistryCode::NotFound);
+  std::this_thread::sleep_for(ClockTick);
+  Set(path_, "FLAG", RegistryType::Dword, one);
+  version = Version("flag");
+  for (const RegistryVersion& before : seen) EXPECT_NE(version, before);
+
+  // Read through a key opened for querying only, as the Registry reads it.
+  RegistryKey key;
+  ASSERT_TRUE(OpenRegistryKey(RegistryRoot::LocalMachine, path_, key).Ok());
+  RegistryVersion queried;
+  ASSERT_TRUE(QueryRegistryVersion(key, "Flag", queried).Ok());
+  EXPECT_EQ(queried, version);
+}
+
 TEST_F(RegistryContract, TellsAMissingKeyOrValue) {
   RegistryKey key;
   RegistryStatus status = OpenRegistryKey(RegistryRoot::LocalMachine, path_ + "\\None", key);
@@ -117,6 +175,10 @@ TEST_F(RegistryContract, TellsAMissingKeyOrValue) {
   RegistryValueInfo info;
   std::byte buffer[4];
   EXPECT_EQ(QueryRegistryValue(key, "absent", buffer, info).code, RegistryCode::NotFound);
+  RegistryVersion version;
+  EXPECT_EQ(QueryRegistryVersion(key, "absent", version).code, RegistryCode::NotFound);
+  EXPECT_EQ(registry_.ReadVersion(path_ + "\\None", "present", version).code,
+            RegistryCode::NotFound);
   EXPECT_EQ(DeleteRegistryValue(RegistryRoot::LocalMachine, path_, "absent").code,
             RegistryCode::NotFound);
   EXPECT_EQ(DeleteRegistryTree(RegistryRoot::LocalMachine, path_ + "\\None").code,

@@ -176,6 +176,22 @@ RegistryStatus QueryRegistryValue(const RegistryKey& key, std::string_view name,
   return {};
 }
 
+RegistryStatus QueryRegistryVersion(const RegistryKey& key, std::string_view name,
+                                    RegistryVersion& version) {
+  if (!key.IsOpen()) return NotOpen();
+  std::string valueName;
+  if (!ToName(name, valueName)) return BadName("value name");
+  // The key's time alone would give a missing value a version.
+  LONG error = RegQueryValueExA(KeyOf(key), valueName.c_str(), nullptr, nullptr, nullptr, nullptr);
+  if (error != ERROR_SUCCESS) return StatusOf(error, ValueText(valueName));
+  FILETIME written{};
+  error = RegQueryInfoKeyA(KeyOf(key), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, &written);
+  if (error != ERROR_SUCCESS) return StatusOf(error, "the key's last write");
+  version.mark = static_cast<uint64_t>(written.dwHighDateTime) << 32 | written.dwLowDateTime;
+  return {};
+}
+
 RegistryStatus SetRegistryValue(const RegistryKey& key, std::string_view name, RegistryType type,
                                 std::span<const std::byte> data) {
   if (!key.IsOpen()) return NotOpen();

@@ -18,8 +18,10 @@ inline constexpr char FilterKeyPath[] =
     "SOFTWARE\\Wow6432Node\\Quillmere\\Quillmere\\Agents\\MTA\\Filters\\MTAFILTER";
 
 // The flags under the filter's key that ask the running filter for work:
-// brenwick -r and -w set them to 1, the filter sets them back to 0 when it
-// takes the request.
+// brenwick -r and -w set them to 1, and each such write is one request. The
+// filter on Windows sets them back to 0 when it takes the request; the milter
+// writes nothing, and tells a new request by the flag's RegistryVersion, so
+// there a flag of 1 means "asked at least once".
 inline constexpr char ReloadRequestValue[] = "Bayesian-Reload";
 inline constexpr char SaveRequestValue[] = "Bayesian-Save";
 
