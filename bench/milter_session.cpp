@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 
+#include "filter/milter_policy.h"
 #include "filter/milter_service.h"
 #include "milter_wire.h"
 #include "operations/message_score.h"
@@ -24,6 +25,20 @@ constexpr uint32_t WantedSteps = SMFIP_NOCONNECT | SMFIP_NOHELO | SMFIP_NORCPT |
                                  SMFIP_NR_BODY;
 
 void AppendReply(std::string& out, char reply) { wire::AppendPacket(out, reply, {}); }
+
+// A rejection would also need its reply code (SMFIR_REPLYCODE), which the
+// prototype never sends: it takes no --reject-at.
+char ReplyOf(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Reject:
+      return SMFIR_REJECT;
+    case MessageAnswer::Defer:
+      return SMFIR_TEMPFAIL;
+    case MessageAnswer::Accept:
+      break;
+  }
+  return SMFIR_ACCEPT;
+}
 
 }  // namespace
 
@@ -50,7 +65,7 @@ bool MilterSession::Negotiate(std::string_view data, std::string& out) {
 
 void MilterSession::EndMessage() {
   bytes_.Clear();
-  verdictHeaders_ = {};
+  senderFields_.Clear();
   queueId_.clear();
 }
 
@@ -61,31 +76,31 @@ void MilterSession::EndOfMessage(std::string& out) {
   std::string failure;
   const std::optional<MessageScore> scored = scorer_.Score(bytes_, failure);
   if (!scored) {
-    log_.Print("%s: the message is deferred: %s\n", queueId.c_str(), failure.c_str());
+    const Deferral deferral = DeferUnheldMessage(queueId, failure);
+    log_.Print("%s\n", deferral.logLine.c_str());
     EndMessage();
-    AppendReply(out, SMFIR_TEMPFAIL);
+    AppendReply(out, ReplyOf(deferral.answer));
     return;
   }
   const MessageScore& score = *scored;
-  const double threshold = scorer_.Threshold();
-  // The sender's fields of our names go first, the last of each name first
-  // so that the indexes of the others stay as they were; then ours.
-  for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
-    for (uint32_t index = verdictHeaders_[i]; index >= 1; --index) {
-      wire::AppendChangeHeader(out, index, VerdictHeaderNames[i], "");
+  // No --reject-at here: every message is accepted, tagged.
+  const ScoredAnswer answer = AnswerScoredMessage(score, scorer_.Threshold(), std::nullopt,
+                                                  senderFields_, leadingSpaceKept_);
+  for (const HeaderEdit& edit : answer.edits) {
+    if (edit.deleteCount == 0) {
+      wire::AppendAddHeader(out, edit.name, edit.value);
+    }
+    for (uint32_t index = edit.deleteCount; index >= 1; --index) {
+      wire::AppendChangeHeader(out, index, edit.name, "");
     }
   }
-  for (const HeaderField& field : ComposeVerdictHeaders(score, threshold)) {
-    // Granted SMFIP_HDR_LEADSPC, the agent writes a value as it is given.
-    wire::AppendAddHeader(out, field.name, (leadingSpaceKept_ ? " " : "") + field.value);
-  }
-  AppendReply(out, SMFIR_ACCEPT);
+  AppendReply(out, ReplyOf(answer.answer));
   EndMessage();
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  const Verdict verdict = VerdictOf(score.percentage, threshold, std::nullopt);
-  log_.Print("%s\n",
-             MessageLogLine(queueId, score.percentageText, verdict, elapsed.count()).c_str());
+  log_.Print(
+      "%s\n",
+      MessageLogLine(queueId, score.percentageText, answer.verdict, elapsed.count()).c_str());
 }
 
 bool MilterSession::Serve(char command, std::string_view data, std::string& out) {
@@ -108,9 +123,7 @@ bool MilterSession::Serve(char command, std::string_view data, std::string& out)
       const std::optional<wire::HeaderView> field = wire::DecodeHeader(data);
       if (!field) return false;
       bytes_.AppendHeader(field->name, field->value, leadingSpaceKept_);
-      if (const std::optional<size_t> ours = VerdictHeaderIndex(field->name)) {
-        ++verdictHeaders_[*ours];
-      }
+      senderFields_.Note(field->name);
       if (!noHeaderReply_) AppendReply(out, SMFIR_CONTINUE);
       return true;
     }

@@ -8,14 +8,12 @@
 // is tagged), reloads and registry requests.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "filter/milter_message.h"
-#include "filter/verdict_headers.h"
+#include "filter/milter_policy.h"
 #include "operations/message_score.h"
 
 namespace brenwick {
@@ -35,7 +33,7 @@ class MessageScorer {
   virtual double Threshold() const = 0;
 };
 
-// One connection's protocol state. Invariant: bytes_ and verdictHeaders_
+// One connection's protocol state. Invariant: bytes_ and senderFields_
 // hold the current message since its MAIL FROM (or since the last end,
 // abort or new connection), nothing of the one before.
 class MilterSession {
@@ -63,9 +61,7 @@ class MilterSession {
   bool noEndOfHeadersReply_ = false;
   bool noBodyReply_ = false;
   MessageBytes bytes_;
-  // How many fields of each verdict name the message holds so far: field i
-  // of a name is deleted by index i.
-  std::array<uint32_t, 3> verdictHeaders_{};
+  SenderVerdictFields senderFields_;
   // The queue id of the end of message's macros, for the log line.
   std::string queueId_;
 };

@@ -2,17 +2,17 @@
 
 #include <libmilter/mfapi.h>
 
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "filter/milter_message.h"
+#include "filter/milter_policy.h"
 #include "filter/milter_service.h"
-#include "filter/verdict_headers.h"
 #include "message/parsed_message.h"
 #include "operations/message_score.h"
 #include "platform/output_sink.h"
@@ -32,9 +32,7 @@ MilterService* service = nullptr;
 // message and kept for the next ones).
 struct Session {
   MessageBytes bytes;
-  // How many fields of each of our names the message holds so far: field
-  // i of a name is deleted by index i.
-  std::array<int, VerdictHeaderNames.size()> verdictHeaders{};
+  SenderVerdictFields senderFields;
   std::unique_ptr<ParsedMessage> scratch;
   // What the transfer agent granted (xxfi_negotiate).
   bool leadingSpaceKept = false;
@@ -44,7 +42,7 @@ struct Session {
 
   void EndMessage() {
     bytes.Clear();
-    verdictHeaders = {};
+    senderFields.Clear();
   }
 };
 
@@ -98,7 +96,7 @@ sfsistat Header(SMFICTX* context, char* name, char* value) {
   Session* session = SessionOf(context);
   if (session == nullptr) return SMFIS_TEMPFAIL;
   session->bytes.AppendHeader(name, value, session->leadingSpaceKept);
-  if (const std::optional<size_t> ours = VerdictHeaderIndex(name)) ++session->verdictHeaders[*ours];
+  session->senderFields.Note(name);
   return session->noHeaderReply ? SMFIS_NOREPLY : SMFIS_CONTINUE;
 }
 
@@ -122,24 +120,32 @@ std::string QueueId(SMFICTX* context) {
   return id != nullptr && *id != '\0' ? id : "NOQUEUE";
 }
 
-// Deletes the sender's fields of our names, the last of each name first so
-// that the indexes of the others stay as they were, then adds ours.
-bool MarkMessage(SMFICTX* context, const Session& session, const MessageScore& score,
-                 double threshold) {
-  for (size_t i = 0; i < VerdictHeaderNames.size(); ++i) {
-    const std::string name(VerdictHeaderNames[i]);
-    for (int index = session.verdictHeaders[i]; index >= 1; --index) {
-      if (smfi_chgheader(context, const_cast<char*>(name.c_str()), index, nullptr) != MI_SUCCESS) {
+sfsistat StatusOf(MessageAnswer answer) {
+  switch (answer) {
+    case MessageAnswer::Reject:
+      return SMFIS_REJECT;
+    case MessageAnswer::Defer:
+      return SMFIS_TEMPFAIL;
+    case MessageAnswer::Accept:
+      break;
+  }
+  return SMFIS_ACCEPT;
+}
+
+// Makes the edits in their order; false when the agent refuses one.
+bool EditHeaders(SMFICTX* context, const std::vector<HeaderEdit>& edits) {
+  for (const HeaderEdit& edit : edits) {
+    char* name = const_cast<char*>(edit.name.c_str());
+    if (edit.deleteCount == 0) {
+      if (smfi_addheader(context, name, const_cast<char*>(edit.value.c_str())) != MI_SUCCESS) {
         return false;
       }
+      continue;
     }
-  }
-  for (const HeaderField& field : ComposeVerdictHeaders(score, threshold)) {
-    // Granted SMFIP_HDR_LEADSPC, the agent writes a value as it is given.
-    const std::string value = (session.leadingSpaceKept ? " " : "") + field.value;
-    if (smfi_addheader(context, const_cast<char*>(field.name.c_str()),
-                       const_cast<char*>(value.c_str())) != MI_SUCCESS) {
-      return false;
+    for (uint32_t index = edit.deleteCount; index >= 1; --index) {
+      if (smfi_chgheader(context, name, static_cast<int>(index), nullptr) != MI_SUCCESS) {
+        return false;
+      }
     }
   }
   return true;
@@ -172,20 +178,20 @@ sfsistat EndOfMessage(SMFICTX* context) {
   const std::optional<MessageScore> scored =
       ScoreHeldMessage(*model, session->bytes, *session->scratch, failure);
   if (!scored) {
-    log.Print("%s: the message is deferred: %s\n", queueId.c_str(), failure.c_str());
+    const Deferral deferral = DeferUnheldMessage(queueId, failure);
+    log.Print("%s\n", deferral.logLine.c_str());
     session->EndMessage();
-    return SMFIS_TEMPFAIL;
+    return StatusOf(deferral.answer);
   }
   const MessageScore& score = *scored;
-  const double threshold = model->settings.spamThreshold;
-  const Verdict verdict = VerdictOf(score.percentage, threshold, service->RejectAt());
-  sfsistat answer = SMFIS_ACCEPT;
-  if (verdict == Verdict::Rejected) {
-    const std::string text = "Message rejected as spam (score " + score.percentageText + ")";
-    smfi_setreply(context, const_cast<char*>("550"), const_cast<char*>("5.7.1"),
-                  const_cast<char*>(text.c_str()));
-    answer = SMFIS_REJECT;
-  } else if (!MarkMessage(context, *session, score, threshold)) {
+  const ScoredAnswer scoredAnswer =
+      AnswerScoredMessage(score, model->settings.spamThreshold, service->RejectAt(),
+                          session->senderFields, session->leadingSpaceKept);
+  if (scoredAnswer.answer == MessageAnswer::Reject) {
+    smfi_setreply(context, const_cast<char*>(RejectionReplyCode),
+                  const_cast<char*>(RejectionStatusCode),
+                  const_cast<char*>(scoredAnswer.rejectionText.c_str()));
+  } else if (!EditHeaders(context, scoredAnswer.edits)) {
     log.Print("%s: the transfer agent refused our header fields; the message is deferred\n",
               queueId.c_str());
     session->EndMessage();
@@ -194,9 +200,10 @@ sfsistat EndOfMessage(SMFICTX* context) {
   session->EndMessage();
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  log.Print("%s\n",
-            MessageLogLine(queueId, score.percentageText, verdict, elapsed.count()).c_str());
-  return answer;
+  log.Print(
+      "%s\n",
+      MessageLogLine(queueId, score.percentageText, scoredAnswer.verdict, elapsed.count()).c_str());
+  return StatusOf(scoredAnswer.answer);
 }
 
 // libmilter calls this when the agent aborts a message and when a

@@ -18,23 +18,6 @@
 
 namespace brenwick {
 
-const char* VerdictName(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::Spam:
-      return "spam";
-    case Verdict::Rejected:
-      return "rejected";
-    case Verdict::Ham:
-      break;
-  }
-  return "ham";
-}
-
-Verdict VerdictOf(double percentage, double threshold, std::optional<double> rejectAt) {
-  if (rejectAt && percentage >= *rejectAt) return Verdict::Rejected;
-  return percentage >= threshold ? Verdict::Spam : Verdict::Ham;
-}
-
 std::string MessageLogLine(std::string_view queueId, std::string_view percentageText,
                            Verdict verdict, int64_t milliseconds) {
   return FormatText("%.*s: score=%.*s verdict=%s time=%" PRId64 "ms",

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "filter/verdict_headers.h"
 #include "operations/message_score.h"
 #include "platform/clock.h"
 #include "platform/file_identity.h"
@@ -34,13 +35,6 @@ struct ScoringModel {
   std::unique_ptr<const TokenDictionary> dictionary;
   FilterSettings settings;
 };
-
-enum class Verdict { Ham, Spam, Rejected };
-const char* VerdictName(Verdict verdict);
-
-// The verdict of a spam percentage: rejected at or above rejectAt (when
-// given), else spam at or above threshold, else ham.
-Verdict VerdictOf(double percentage, double threshold, std::optional<double> rejectAt);
 
 // The log line of one message (without its end): queue id, SP, verdict and
 // the milliseconds the end of the message took.

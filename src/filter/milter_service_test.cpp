@@ -578,26 +578,6 @@ TEST_F(WaitingMilterTest, RefusedFileIsTriedAgainAtTheNotice) {
                                           "ms; mail is scored from now on\n");
 }
 
-TEST(MilterVerdict, FromThePercentage) {
-  const struct {
-    double percentage;
-    std::optional<double> rejectAt;
-    Verdict verdict;
-  } cases[] = {
-      {89.999999, std::nullopt, Verdict::Ham},
-      {90, std::nullopt, Verdict::Spam},
-      {100, std::nullopt, Verdict::Spam},
-      {98.9, 99.0, Verdict::Spam},
-      {99, 99.0, Verdict::Rejected},
-      {50, 40.0, Verdict::Rejected},
-      {0, 0.0, Verdict::Rejected},
-      {0, std::nullopt, Verdict::Ham},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(VerdictOf(c.percentage, 90, c.rejectAt), c.verdict) << c.percentage;
-  }
-}
-
 TEST(MilterVerdict, LogLine) {
   EXPECT_EQ(MessageLogLine("4XyZ12", "99.999992", Verdict::Spam, 3),
             "4XyZ12: score=99.999992 verdict=spam time=3ms");

@@ -16,9 +16,22 @@ std::optional<size_t> VerdictHeaderIndex(std::string_view name) {
 
 bool IsVerdictHeaderName(std::string_view name) { return VerdictHeaderIndex(name).has_value(); }
 
-bool IsSpam(const MessageScore& score, double threshold) {
-  // A percentage that is no number is no spam: the comparison is false.
-  return score.percentage >= threshold;
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Spam:
+      return "spam";
+    case Verdict::Rejected:
+      return "rejected";
+    case Verdict::Ham:
+      break;
+  }
+  return "ham";
+}
+
+Verdict VerdictOf(double percentage, double threshold, std::optional<double> rejectAt) {
+  // A percentage that is no number fails both comparisons: ham.
+  if (rejectAt && percentage >= *rejectAt) return Verdict::Rejected;
+  return percentage >= threshold ? Verdict::Spam : Verdict::Ham;
 }
 
 std::string ThresholdText(double threshold) {
@@ -32,7 +45,7 @@ std::string ThresholdText(double threshold) {
 }
 
 std::vector<HeaderField> ComposeVerdictHeaders(const MessageScore& score, double threshold) {
-  const bool spam = IsSpam(score, threshold);
+  const bool spam = VerdictOf(score.percentage, threshold, std::nullopt) == Verdict::Spam;
   std::vector<HeaderField> fields;
   fields.push_back({std::string(ScoreHeaderName), score.percentageText});
   fields.push_back({std::string(SpamStatusHeaderName),

@@ -40,9 +40,16 @@ std::optional<size_t> VerdictHeaderIndex(std::string_view name);
 // Whether name is one of the three names above (VerdictHeaderIndex).
 bool IsVerdictHeaderName(std::string_view name);
 
-// Whether a message scored so is spam: its spam percentage (SP as it is
-// printed, read back) at least threshold.
-bool IsSpam(const MessageScore& score, double threshold);
+// What our filters make of a message's spam percentage (SP as it is
+// printed, read back).
+enum class Verdict { Ham, Spam, Rejected };
+// "ham", "spam" or "rejected", for the log.
+const char* VerdictName(Verdict verdict);
+
+// The verdict of a spam percentage: rejected at or above rejectAt (when
+// given; the milter's --reject-at), else spam at or above threshold, else
+// ham. A percentage that is no number is ham.
+Verdict VerdictOf(double percentage, double threshold, std::optional<double> rejectAt);
 
 // The threshold as the status header writes it: the shortest decimal in
 // fixed notation that reads back as the same double, so with no trailing
@@ -53,7 +60,8 @@ std::string ThresholdText(double threshold);
 //   X-Brenwick-Score: <SP>
 //   X-Spam-Status: Yes|No, score=<SP> required=<threshold>
 //   X-Spam-Flag: YES            (only for spam)
-// where <SP> is the percentage text brenwick -s prints.
+// where <SP> is the percentage text brenwick -s prints, and spam is the
+// verdict under threshold alone (a message rejected is given no fields).
 std::vector<HeaderField> ComposeVerdictHeaders(const MessageScore& score, double threshold);
 
 }  // namespace brenwick

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,29 @@ TEST(IsVerdictHeaderName, MatchesOurThreeNamesWholeInAnyCase) {
       {" X-Spam-Flag", false},    {"X-Spam-Flag\xff", false}, {"Subject", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsVerdictHeaderName(c.name), c.ours) << c.name;
+}
+
+TEST(VerdictOf, RejectedFromRejectAtElseSpamFromTheThreshold) {
+  const struct {
+    double percentage;
+    std::optional<double> rejectAt;
+    Verdict verdict;
+  } cases[] = {
+      {89.999999, std::nullopt, Verdict::Ham},
+      {90, std::nullopt, Verdict::Spam},
+      {100, std::nullopt, Verdict::Spam},
+      {98.9, 99.0, Verdict::Spam},
+      {99, 99.0, Verdict::Rejected},
+      {50, 40.0, Verdict::Rejected},
+      {0, 0.0, Verdict::Rejected},
+      {0, std::nullopt, Verdict::Ham},
+      // No number is ham, --reject-at or not.
+      {std::nan(""), std::nullopt, Verdict::Ham},
+      {std::nan(""), 0.0, Verdict::Ham},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VerdictOf(c.percentage, 90, c.rejectAt), c.verdict) << c.percentage;
+  }
 }
 
 TEST(ThresholdText, IsTheShortestFixedDecimalThatReadsBack) {
