@@ -7,18 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "filter/score_test_support.h"
 #include "operations/message_score.h"
 
 namespace brenwick {
 namespace {
-
-MessageScore ScoreOf(const char* percentageText) {
-  MessageScore score;
-  score.combined = true;
-  score.percentageText = percentageText;
-  score.percentage = std::strtod(percentageText, nullptr);
-  return score;
-}
 
 SenderVerdictFields Noted(const std::vector<const char*>& names) {
   SenderVerdictFields fields;

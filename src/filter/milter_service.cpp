@@ -54,11 +54,6 @@ namespace {
 // How long a load waits for the messages scoring with the model it replaced.
 constexpr int ReleaseWaitMilliseconds = 1000;
 
-std::optional<FileIdentity> IdentityAt(const std::string& path) {
-  SystemError ignored;
-  return IdentityOfFile(path.c_str(), ignored);
-}
-
 // UnscoredReason of a path where no file can be seen.
 std::string UnseenReason(const std::string& path, const SystemError& error) {
   return FormatText("the dictionary %s %s (%s)", path.c_str(),
@@ -88,13 +83,13 @@ std::shared_ptr<const ScoringModel> MilterService::ModelForMessage() {
 }
 
 std::string MilterService::Load() {
-  const std::optional<FileIdentity> before = IdentityAt(dictionaryPath_);
+  const std::optional<FileIdentity> before = IdentityOfFile(dictionaryPath_.c_str());
   const std::string failure = LoadModel();
   // The load read the file seen before it only when the same file is still
   // there after it; else what it read is not known, and the next look loads
   // again.
   const std::optional<FileIdentity> read =
-      before == IdentityAt(dictionaryPath_) ? before : std::nullopt;
+      before == IdentityOfFile(dictionaryPath_.c_str()) ? before : std::nullopt;
   (failure.empty() ? loadedFile_ : refusedFile_) = read;
   return failure;
 }

@@ -379,34 +379,19 @@ TEST_F(MilterServiceTest, FailedLoadIsSaidOncePerFile) {
 // The system's files, with the dictionary replaced by a larger one after
 // every file opened for reading while armed: a load then reads a file that
 // is gone by the time it ends.
-class ReplacingFileSystem final : public FileSystem {
+class ReplacingFileSystem final : public ForwardingFileSystem {
  public:
-  explicit ReplacingFileSystem(std::string dictionary) : dictionary_(std::move(dictionary)) {}
+  explicit ReplacingFileSystem(std::string dictionary)
+      : ForwardingFileSystem(real_), dictionary_(std::move(dictionary)) {}
 
   int tokens = 10;  // of the next replacement
   bool armed = false;
 
   std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
                                              SystemError& error) override {
-    std::unique_ptr<OpenedFile> file = real_.OpenForReading(path, size, error);
+    std::unique_ptr<OpenedFile> file = ForwardingFileSystem::OpenForReading(path, size, error);
     if (armed) ReplaceFile(dictionary_, TextDictionary(tokens++));
     return file;
-  }
-  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
-                                        bool& exists, SystemError& error) override {
-    return real_.CreateNew(path, model, exists, error);
-  }
-  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
-    return real_.RenameOver(from, to, error);
-  }
-  bool Remove(const std::string& path) override { return real_.Remove(path); }
-  PathStatus Status(const char* path) override { return real_.Status(path); }
-  std::string ResolveDestination(const char* path) override {
-    return real_.ResolveDestination(path);
-  }
-  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
-                                                      DirectoryEntry& first) override {
-    return real_.OpenDirectory(folder, first);
   }
 
  private:

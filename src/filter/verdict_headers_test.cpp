@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "filter/score_test_support.h"
 #include "operations/message_score.h"
 
 namespace brenwick {
 namespace {
-
-MessageScore ScoreOf(const char* percentageText) {
-  MessageScore score;
-  score.combined = true;
-  score.percentageText = percentageText;
-  score.percentage = std::strtod(percentageText, nullptr);
-  return score;
-}
 
 TEST(IsVerdictHeaderName, MatchesOurThreeNamesWholeInAnyCase) {
   const struct {

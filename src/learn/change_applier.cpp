@@ -106,6 +106,26 @@ bool ChangeApplier::ApplyWaiting(JournalError& error) {
     }
     BatchContext batch(journal_, registry_, files_);
     TokenDictionary& dictionary = *dictionary_;
+    // Runs save (a save of the dictionary, or a cleanse, which saves it)
+    // with the replacement noted for the changes up to through, and settles
+    // it: the new file in place, its changes leave the queue. When the file
+    // was not replaced, the dictionary in memory is dropped, to be loaded
+    // again, and the changes wait for the next applier.
+    const auto replace = [&](int64_t through, auto save) {
+      batch.said.Take();
+      batch.noting.Arm(through, dictionary);
+      const bool saved = save();
+      batch.noting.Disarm();
+      if (!saved || !batch.noting.Renamed()) {
+        error = {path_, "cannot be saved: " + LoadFailureText(batch.said.Text())};
+        JournalError ignored;
+        journal_.RecoverReplacement(IdentityOfFile(path_.c_str()), ignored);
+        dictionary_.reset();
+        return false;
+      }
+      loadedFile_ = batch.noting.Renamed();
+      return journal_.CompleteReplacement(error);
+    };
     // The cleanses of a batch are counted as those of one training walk.
     dictionary.cleanseCount = 0;
     int64_t applied = changes.front().id - 1;
@@ -126,23 +146,18 @@ bool ChangeApplier::ApplyWaiting(JournalError& error) {
       // training drops them.
       while (dictionary.slotsUsed + NewSlotsOf(dictionary, change) + 1 >= DictionaryCapacity &&
              dictionary.cleanseCount < batch.settings.cleanseLimit) {
-        batch.noting.Arm(applied, dictionary);
-        CleanseDictionary(dictionary, batch.context.ForDictionary());
-        batch.noting.Disarm();
-        if (!batch.noting.Renamed()) {
-          error = {path_, "cannot be saved: " + LoadFailureText(batch.said.Text())};
-          JournalError ignored;
-          journal_.RecoverReplacement(IdentityOfFile(path_.c_str()), ignored);
-          dictionary_.reset();
-          return false;
-        }
-        if (!journal_.CompleteReplacement(error)) return false;
-        loadedFile_ = batch.noting.Renamed();
+        const bool cleansed = replace(applied, [&] {
+          CleanseDictionary(dictionary, batch.context.ForDictionary());
+          return true;  // the rename tells whether it saved
+        });
+        if (!cleansed) return false;
       }
       ApplyChange(dictionary, change, batch.context.ForDictionary());
       applied = change.id;
     }
-    if (!Save(applied, error)) return false;
+    const bool saved = replace(
+        applied, [&] { return SaveDictionary(dictionary, batch.context.ForDictionary()) == 1; });
+    if (!saved) return false;
   }
 }
 
@@ -171,22 +186,6 @@ bool ChangeApplier::Load(JournalError& error) {
   // A file replaced while it was read is read again at the next batch.
   if (IdentityOfFile(path_.c_str()) != loadedFile_) loadedFile_.reset();
   return true;
-}
-
-bool ChangeApplier::Save(int64_t through, JournalError& error) {
-  BatchContext batch(journal_, registry_, files_);
-  batch.noting.Arm(through, *dictionary_);
-  const bool saved = SaveDictionary(*dictionary_, batch.context.ForDictionary()) == 1;
-  batch.noting.Disarm();
-  if (!saved || !batch.noting.Renamed()) {
-    error = {path_, "cannot be saved: " + LoadFailureText(batch.said.Text())};
-    JournalError ignored;
-    journal_.RecoverReplacement(IdentityOfFile(path_.c_str()), ignored);
-    dictionary_.reset();
-    return false;
-  }
-  loadedFile_ = batch.noting.Renamed();
-  return journal_.CompleteReplacement(error);
 }
 
 }  // namespace brenwick

@@ -62,7 +62,6 @@ class ChangeApplier {
 
  private:
   bool Load(JournalError& error);
-  bool Save(int64_t through, JournalError& error);
 
   std::string path_;
   LearningJournal& journal_;

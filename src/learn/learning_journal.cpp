@@ -173,11 +173,6 @@ std::string_view IdentityBytes(const MessageIdentity& identity) {
 
 std::string JournalPathOf(const std::string& dictionaryPath) { return dictionaryPath + ".journal"; }
 
-std::optional<FileIdentity> IdentityOfFile(const char* path) {
-  SystemError ignored;
-  return IdentityOfFile(path, ignored);
-}
-
 const char* OutcomeText(LearnOutcome outcome) {
   switch (outcome) {
     case LearnOutcome::LearnedSpam:

@@ -32,10 +32,6 @@ namespace brenwick {
 // The journal of the dictionary at dictionaryPath.
 std::string JournalPathOf(const std::string& dictionaryPath);
 
-// The identity of the file at path (see platform/file_identity.h); nullopt
-// when nothing is there, or it cannot be asked.
-std::optional<FileIdentity> IdentityOfFile(const char* path);
-
 // What decides whether a dictionary takes a run's tokens: its reading, and
 // whether it holds any message yet (an empty one takes either reading).
 struct KnownDictionary {

@@ -10,7 +10,7 @@ namespace brenwick {
 
 bool NotingFileSystem::RenameOver(const std::string& from, const std::string& to,
                                   SystemError& error) {
-  if (dictionary_ == nullptr) return files_.RenameOver(from, to, error);
+  if (dictionary_ == nullptr) return Next().RenameOver(from, to, error);
   const std::optional<FileIdentity> file = IdentityOfFile(from.c_str());
   if (!file) {
     error = {errno, std::strerror(errno)};
@@ -21,7 +21,7 @@ bool NotingFileSystem::RenameOver(const std::string& from, const std::string& to
     error = {EIO, "the journal cannot note the replacement: " + failure_.reason};
     return false;
   }
-  if (!files_.RenameOver(from, to, error)) return false;
+  if (!Next().RenameOver(from, to, error)) return false;
   renamed_ = file;
   return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,10 +17,10 @@ struct TokenDictionary;
 // dictionary save) first notes in the journal which changes the new file
 // holds and what the new file is, so that a crash on either side of the
 // rename leaves the journal able to tell whether the new file is in place.
-class NotingFileSystem final : public FileSystem {
+class NotingFileSystem final : public ForwardingFileSystem {
  public:
   NotingFileSystem(FileSystem& files, LearningJournal& journal)
-      : files_(files), journal_(journal) {}
+      : ForwardingFileSystem(files), journal_(journal) {}
 
   // The next renames note the changes up to through; the dictionary tells
   // what the file is.
@@ -35,29 +34,11 @@ class NotingFileSystem final : public FileSystem {
   // The identity of the file the last armed rename put in place.
   const std::optional<FileIdentity>& Renamed() const { return renamed_; }
 
-  std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
-                                             SystemError& error) override {
-    return files_.OpenForReading(path, size, error);
-  }
-  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
-                                        bool& exists, SystemError& error) override {
-    return files_.CreateNew(path, model, exists, error);
-  }
   // Notes the replacement before the rename when armed; a note that
   // cannot be made fails the rename, and the save with it.
   bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override;
-  bool Remove(const std::string& path) override { return files_.Remove(path); }
-  PathStatus Status(const char* path) override { return files_.Status(path); }
-  std::string ResolveDestination(const char* path) override {
-    return files_.ResolveDestination(path);
-  }
-  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
-                                                      DirectoryEntry& first) override {
-    return files_.OpenDirectory(folder, first);
-  }
 
  private:
-  FileSystem& files_;
   LearningJournal& journal_;
   int64_t through_ = 0;
   const TokenDictionary* dictionary_ = nullptr;

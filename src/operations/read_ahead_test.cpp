@@ -34,31 +34,17 @@ const std::string Messages = std::string(BRENWICK_E2E_FIXTURES) + "/score/messag
 
 // The system's file system, except that a file whose name holds "unreadable"
 // cannot be opened. Keeps no state, so both threads may use it.
-class PartlyUnreadableFiles final : public FileSystem {
+class PartlyUnreadableFiles final : public ForwardingFileSystem {
  public:
+  PartlyUnreadableFiles() : ForwardingFileSystem(system_) {}
+
   std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
                                              SystemError& error) override {
     if (std::string(path).find("unreadable") != std::string::npos) {
       error = {13, "refused"};
       return nullptr;
     }
-    return system_.OpenForReading(path, size, error);
-  }
-  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
-                                        bool& exists, SystemError& error) override {
-    return system_.CreateNew(path, model, exists, error);
-  }
-  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
-    return system_.RenameOver(from, to, error);
-  }
-  bool Remove(const std::string& path) override { return system_.Remove(path); }
-  PathStatus Status(const char* path) override { return system_.Status(path); }
-  std::string ResolveDestination(const char* path) override {
-    return system_.ResolveDestination(path);
-  }
-  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
-                                                      DirectoryEntry& first) override {
-    return system_.OpenDirectory(folder, first);
+    return ForwardingFileSystem::OpenForReading(path, size, error);
   }
 
  private:

@@ -33,30 +33,15 @@ const std::string Missing = Walk + "/hma";
 
 // The system's file system, except that one folder, which exists, cannot be
 // listed, as a folder without the right to read it cannot.
-class RefusedFolderFiles final : public FileSystem {
+class RefusedFolderFiles final : public ForwardingFileSystem {
  public:
-  explicit RefusedFolderFiles(std::string refused) : refused_(std::move(refused)) {}
+  explicit RefusedFolderFiles(std::string refused)
+      : ForwardingFileSystem(system_), refused_(std::move(refused)) {}
 
-  std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
-                                             SystemError& error) override {
-    return system_.OpenForReading(path, size, error);
-  }
-  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
-                                        bool& exists, SystemError& error) override {
-    return system_.CreateNew(path, model, exists, error);
-  }
-  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
-    return system_.RenameOver(from, to, error);
-  }
-  bool Remove(const std::string& path) override { return system_.Remove(path); }
-  PathStatus Status(const char* path) override { return system_.Status(path); }
-  std::string ResolveDestination(const char* path) override {
-    return system_.ResolveDestination(path);
-  }
   std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
                                                       DirectoryEntry& first) override {
     if (refused_ == folder) return nullptr;
-    return system_.OpenDirectory(folder, first);
+    return ForwardingFileSystem::OpenDirectory(folder, first);
   }
 
  private:

@@ -25,5 +25,7 @@ struct FileIdentity {
 // path where nothing stands, a dangling link included; ENOTDIR when a folder
 // of the path is a file).
 std::optional<FileIdentity> IdentityOfFile(const char* path, SystemError& error);
+// The same, for a caller that needs no reason.
+std::optional<FileIdentity> IdentityOfFile(const char* path);
 
 }  // namespace brenwick

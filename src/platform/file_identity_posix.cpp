@@ -20,4 +20,9 @@ std::optional<FileIdentity> IdentityOfFile(const char* path, SystemError& error)
       static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
+std::optional<FileIdentity> IdentityOfFile(const char* path) {
+  SystemError ignored;
+  return IdentityOfFile(path, ignored);
+}
+
 }  // namespace brenwick

@@ -85,4 +85,39 @@ class SystemFileSystem final : public FileSystem {
                                                       DirectoryEntry& first) override;
 };
 
+// A file system that hands every call to another: what a file system that
+// changes a call or two (notes a rename, refuses a folder) derives from, so
+// that it overrides those calls alone. The other must outlive it.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& next) : next_(next) {}
+
+  std::unique_ptr<OpenedFile> OpenForReading(const char* path, int64_t* size,
+                                             SystemError& error) override {
+    return next_.OpenForReading(path, size, error);
+  }
+  std::unique_ptr<OpenedFile> CreateNew(const std::string& path, const std::string& model,
+                                        bool& exists, SystemError& error) override {
+    return next_.CreateNew(path, model, exists, error);
+  }
+  bool RenameOver(const std::string& from, const std::string& to, SystemError& error) override {
+    return next_.RenameOver(from, to, error);
+  }
+  bool Remove(const std::string& path) override { return next_.Remove(path); }
+  PathStatus Status(const char* path) override { return next_.Status(path); }
+  std::string ResolveDestination(const char* path) override {
+    return next_.ResolveDestination(path);
+  }
+  std::unique_ptr<DirectoryEnumeration> OpenDirectory(const char* folder,
+                                                      DirectoryEntry& first) override {
+    return next_.OpenDirectory(folder, first);
+  }
+
+ protected:
+  FileSystem& Next() { return next_; }
+
+ private:
+  FileSystem& next_;
+};
+
 }  // namespace brenwick
